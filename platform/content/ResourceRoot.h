@@ -1,0 +1,30 @@
+#pragma once
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+namespace ts {
+
+// The folder a stage's resource paths ("Audio/start", "Video/X") live in. A resource path
+// never reaches outside it: absolute paths, ".." and links that lead out resolve to nothing.
+class ResourceRoot {
+public:
+    explicit ResourceRoot(std::filesystem::path folder);
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // The file for `resourcePath`: the path itself when it names a file, otherwise the first
+    // of `extensions` (with their dots, ".wav") that exists.
+    std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
+                                                 std::initializer_list<std::string_view> extensions = {}) const;
+
+    // Relative, no "..", no empty or "." parts, no backslashes or NULs.
+    static bool IsWellFormed(std::string_view resourcePath);
+
+private:
+    bool Inside(const std::filesystem::path& candidate) const;
+    std::filesystem::path folder_;  // canonical
+};
+
+}  // namespace ts

@@ -1,0 +1,203 @@
+#include "content/StageLoader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "content/ResourceRoot.h"
+#include "core/RectTransform.h"
+#include "core/Stage.h"
+#include "reflect/FieldTraits.h"
+#include "runtime/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace ts {
+namespace {
+
+std::string LineColumn(std::string_view text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+class Reader {
+public:
+    explicit Reader(LoadContext& ctx) : ctx_(ctx) {}
+
+    void Objects(const Json& list, const std::string& w, Transform* parent, bool templates) {
+        if (!list.is_array()) {
+            ctx_.Error(w, "expected a list of objects, got " + JsonTypeName(list));
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) Object(list[i], w + "/" + std::to_string(i), parent, templates);
+    }
+
+private:
+    void Object(const Json& j, const std::string& w, Transform* parent, bool asTemplate) {
+        if (!j.is_object()) {
+            ctx_.Error(w, "expected an object, got " + JsonTypeName(j));
+            return;
+        }
+        if (!j.contains("name") || !j["name"].is_string()) {
+            ctx_.Error(w, "an object needs a \"name\" string");
+            return;
+        }
+        Stage& stage = ctx_.stage();
+        std::string name = j["name"].get<std::string>();
+        bool rect = j.contains("rect");
+        GameObject* go = asTemplate ? stage.CreateTemplate(name, rect) : stage.CreateObject(name, parent, rect);
+        Transform& t = go->transform();
+
+        for (auto& [key, val] : j.items()) {
+            std::string kw = w + "/" + key;
+            if (key == "name" || key == "children" || key == "components") continue;
+            if (key == "tag") {
+                LoadField(go->tag, val, ctx_, kw);
+            } else if (key == "active") {
+                bool on = true;
+                LoadField(on, val, ctx_, kw);
+                go->SetActive(on);
+            } else if (key == "position") {
+                Vector3 p = t.localPosition();
+                LoadField(p, val, ctx_, kw);
+                t.setLocalPosition(p);
+            } else if (key == "rotation") {
+                Vector3 e;
+                LoadField(e, val, ctx_, kw);
+                t.setLocalEulerAngles(e);
+            } else if (key == "scale") {
+                Vector3 s = t.localScale();
+                LoadField(s, val, ctx_, kw);
+                t.setLocalScale(s);
+            } else if (key == "rect") {
+                Rect(static_cast<RectTransform&>(t), val, kw);
+            } else {
+                ctx_.Error(kw, "unknown object key");
+            }
+        }
+        if (j.contains("components")) Components(*go, j["components"], w + "/components");
+        if (j.contains("children")) Objects(j["children"], w + "/children", &t, false);
+    }
+
+    void Rect(RectTransform& r, const Json& j, const std::string& w) {
+        if (!j.is_object()) {
+            ctx_.Error(w, "expected {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}");
+            return;
+        }
+        for (auto& [key, val] : j.items()) {
+            std::string kw = w + "/" + key;
+            Vector2 v;
+            if (key == "anchorMin") v = r.anchorMin();
+            else if (key == "anchorMax") v = r.anchorMax();
+            else if (key == "pivot") v = r.pivot();
+            else if (key == "anchoredPosition") v = r.anchoredPosition();
+            else if (key == "sizeDelta") v = r.sizeDelta();
+            else {
+                ctx_.Error(kw, "unknown rectangle key");
+                continue;
+            }
+            LoadField(v, val, ctx_, kw);
+            if (key == "anchorMin") r.setAnchorMin(v);
+            else if (key == "anchorMax") r.setAnchorMax(v);
+            else if (key == "pivot") r.setPivot(v);
+            else if (key == "anchoredPosition") r.setAnchoredPosition(v);
+            else r.setSizeDelta(v);
+        }
+    }
+
+    void Components(GameObject& go, const Json& list, const std::string& w) {
+        if (!list.is_array()) {
+            ctx_.Error(w, "expected a list of components, got " + JsonTypeName(list));
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string cw = w + "/" + std::to_string(i);
+            const Json& j = list[i];
+            if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+                ctx_.Error(cw, "a component needs a \"type\" string");
+                continue;
+            }
+            std::string typeName = j["type"].get<std::string>();
+            const TypeInfo* type = TypeRegistry::Find(typeName);
+            if (!type || !type->create) {
+                ctx_.Error(cw + "/type", "unknown component type '" + typeName + "'");
+                continue;
+            }
+            Component* c = go.AddComponent(*type);
+            for (auto& [key, val] : j.items()) {
+                std::string kw = cw + "/" + key;
+                if (key == "type") continue;
+                if (key == "enabled") {
+                    bool on = true;
+                    LoadField(on, val, ctx_, kw);
+                    c->enabled = on;
+                    continue;
+                }
+                const TypeInfo* level = nullptr;
+                const FieldInfo* f = type->FindField(key, &level);
+                if (!f) {
+                    ctx_.Error(kw, "'" + typeName + "' has no field named '" + key + "'");
+                    continue;
+                }
+                f->load(level->self(*c), val, ctx_, kw);
+            }
+        }
+    }
+
+    LoadContext& ctx_;
+};
+
+}  // namespace
+
+StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::string& file, const fs::path& folder) {
+    StageLoadResult result;
+    LoadContext ctx(stage, file, folder);
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        ctx.Error("", "invalid JSON at " + LineColumn(text, e.byte ? e.byte - 1 : 0));
+        result.errors = ctx.errors();
+        return result;
+    }
+    if (!root.is_object()) {
+        ctx.Error("", "expected an object with \"objects\" and \"templates\", got " + JsonTypeName(root));
+        result.errors = ctx.errors();
+        return result;
+    }
+    stage.SetService(std::make_unique<ResourceRoot>(folder));
+    Reader reader(ctx);
+    for (auto& [key, val] : root.items()) {
+        if (key == "templates") reader.Objects(val, "/templates", nullptr, true);
+        else if (key == "objects") continue;  // after the templates, which scene objects may reference
+        else ctx.Error("/" + key, "unknown stage key");
+    }
+    if (root.contains("objects")) reader.Objects(root["objects"], "/objects", nullptr, false);
+    ctx.RunDeferred();
+    result.loaded = true;
+    result.errors = ctx.errors();
+    return result;
+}
+
+StageLoadResult LoadStage(Stage& stage, const fs::path& folder) {
+    fs::path file = folder / "stage.json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        StageLoadResult r;
+        r.errors.push_back(file.string() + ": cannot be read");
+        Log::Error(r.errors.back());
+        return r;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return LoadStageText(stage, ss.str(), file.string(), folder);
+}
+
+}  // namespace ts

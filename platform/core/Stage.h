@@ -1,0 +1,117 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "runtime/Clock.h"
+#include "reflect/TypeInfo.h"
+#include "runtime/Scheduler.h"
+
+namespace ts {
+
+// Parts of a frame that engine services plug into; see runtime/FrameLoop.md for the order.
+enum class FramePhase { input, tweens, animation, present };
+
+// The world: owns every scene object and template, runs the lifecycle and the frame loop.
+// One stage is current at a time (the last one made or run); Time reads its clock.
+class Stage {
+public:
+    Stage();
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    static Stage* Current();
+
+    // Design time until Play(): no hooks run and destruction is immediate.
+    bool playing() const { return playing_; }
+    void Play();
+
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr, bool rect = false);
+    // A template is kept out of the scene: never active, never found by scene paths.
+    GameObject* CreateTemplate(std::string name, bool rect = false);
+    // A copy of `original` under `parent` named "<name>(Clone)". Fields are copied; references
+    // into the original's tree go to the copy's own objects, others are kept.
+    GameObject* Clone(const GameObject& original, Transform* parent = nullptr);
+
+    // Deferred to the end of the frame while playing (still findable until then), immediate
+    // at design time.
+    void Destroy(GameObject* go);
+    void Destroy(Component* c);
+    void DestroyImmediate(GameObject* go);
+
+    // "Device/Top" from the scene's roots; "@XDoll/Body" from the templates.
+    GameObject* Find(std::string_view path) const;
+    const std::vector<Transform*>& roots() const { return roots_; }
+    const std::vector<Transform*>& templates() const;
+    bool IsTemplateRoot(const GameObject& go) const { return &go == templateRoot_; }
+    size_t RootIndex(const GameObject& go) const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // One frame of `seconds` (unscaled); the host calls this once per displayed frame.
+    void RunFrame(float seconds);
+    // Whole frames of exactly 1/60 s until `seconds` have passed (at least one frame).
+    void Step(float seconds);
+    static constexpr float kFixedStep = 1.f / 60.f;
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    // Engine services add their work to a phase of every frame, in the order they register.
+    void OnPhase(FramePhase phase, std::function<void()> work);
+
+    // One instance per service type (the mixer, the pointer input, ...), owned by the stage.
+    template <class S> S* service() const {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    }
+    template <class S> S& SetService(std::unique_ptr<S> s) {
+        S& ref = *s;
+        services_[std::type_index(typeid(S))] = std::shared_ptr<void>(std::move(s));
+        return ref;
+    }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Component;
+
+    GameObject* NewObject(std::string name, bool rect);
+    void Reparent(GameObject& go, Transform* parent);
+    void PropagateActive(GameObject& go);
+    void RefreshComponent(Component& c);
+    void StartPending();
+    void RunFrameUpdates();
+    void FlushDestroys();
+    void DestroyNow(GameObject& go);
+    void TearDown(GameObject& go);
+    void RemoveComponentNow(Component& c);
+    void AddToFrameList(Component& c);
+    void RemoveFromFrameList(Component& c);
+    void RunPhase(FramePhase phase);
+    GameObject* CloneTree(const GameObject& src, CloneMap& map, std::vector<std::pair<const Component*, Component*>>& pairs);
+
+    Clock clock_;
+    Scheduler scheduler_{clock_};
+    bool playing_ = false;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Transform*> roots_;
+    GameObject* templateRoot_ = nullptr;
+    std::vector<Component*> frameList_;  // stable order; holes until compaction
+    bool frameListHoles_ = false;
+    std::vector<Handle> startList_;
+    std::vector<Handle> destroyQueue_;
+    std::vector<Handle> destroyComponentQueue_;
+    std::unordered_map<int, std::vector<std::function<void()>>> phases_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+};
+
+}  // namespace ts

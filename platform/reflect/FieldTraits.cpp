@@ -1,0 +1,195 @@
+#include "reflect/FieldTraits.h"
+
+#include <cstdlib>
+
+#include "core/Stage.h"
+
+namespace ts {
+
+std::string JsonTypeName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "bool";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "integer";
+        case Json::value_t::number_float: return "number";
+        case Json::value_t::string: return "string";
+        case Json::value_t::array: return "list";
+        case Json::value_t::object: return "object";
+        default: return "value";
+    }
+}
+
+std::string DescribeObject(const Object* o) {
+    const GameObject* go = dynamic_cast<const GameObject*>(o);
+    const Component* c = dynamic_cast<const Component*>(o);
+    if (c) go = &c->gameObject();
+    if (!go) return {};
+    std::string path = go->name;
+    for (const Transform* t = go->transform().parent(); t; t = t->parent()) {
+        if (go->stage().IsTemplateRoot(t->gameObject())) {
+            path = "@" + path;
+            break;
+        }
+        path = t->gameObject().name + "/" + path;
+    }
+    if (c && !dynamic_cast<const Transform*>(c)) path += ":" + c->type().name;
+    return path;
+}
+
+void FieldTraits<Color>::Load(Color& c, const Json& j, LoadContext& ctx, const std::string& w) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                  s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!ok) {
+            ctx.Error(w, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got '" + s + "'");
+            return;
+        }
+        auto byte = [&](size_t i) { return float(std::strtoul(s.substr(i, 2).c_str(), nullptr, 16)) / 255.f; };
+        c = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.f};
+        return;
+    }
+    bool ok = j.is_array() && (j.size() == 3 || j.size() == 4);
+    for (size_t i = 0; ok && i < j.size(); ++i) ok = j[i].is_number();
+    ExpectKind(ok, "colour [r, g, b, a]", j, ctx, w);
+    if (!ok) return;
+    c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f};
+}
+
+void FieldTraits<Gradient>::Load(Gradient& g, const Json& j, LoadContext& ctx, const std::string& w) {
+    ExpectKind(j.is_object(), "gradient {colors, alphas}", j, ctx, w);
+    if (!j.is_object()) return;
+    std::vector<GradientColorKey> colors;
+    std::vector<GradientAlphaKey> alphas;
+    for (auto& [key, val] : j.items()) {
+        std::string kw = w + "/" + key;
+        if (key != "colors" && key != "alphas") {
+            ctx.Error(kw, "unknown gradient key");
+            continue;
+        }
+        ExpectKind(val.is_array(), "list", val, ctx, kw);
+        if (!val.is_array()) continue;
+        for (size_t i = 0; i < val.size(); ++i) {
+            std::string ew = kw + "/" + std::to_string(i);
+            const Json& e = val[i];
+            if (!e.is_object() || !e.contains("time") || !e["time"].is_number()) {
+                ctx.Error(ew, "expected a key with a numeric \"time\"");
+                continue;
+            }
+            float t = e["time"].get<float>();
+            if (key == "colors") {
+                GradientColorKey k{Color::white(), t};
+                if (e.contains("color")) FieldTraits<Color>::Load(k.color, e["color"], ctx, ew + "/color");
+                colors.push_back(k);
+            } else {
+                GradientAlphaKey k{1, t};
+                if (e.contains("alpha")) FieldTraits<float>::Load(k.alpha, e["alpha"], ctx, ew + "/alpha");
+                alphas.push_back(k);
+            }
+        }
+    }
+    g.SetKeys(std::move(colors), std::move(alphas));
+}
+
+Json FieldTraits<Gradient>::Save(const Gradient& g) {
+    Json colors = Json::array(), alphas = Json::array();
+    for (auto& k : g.colorKeys) colors.push_back({{"color", FieldTraits<Color>::Save(k.color)}, {"time", k.time}});
+    for (auto& k : g.alphaKeys) alphas.push_back({{"alpha", k.alpha}, {"time", k.time}});
+    return {{"colors", colors}, {"alphas", alphas}};
+}
+
+void LoadRecord(void* owner, const RecordInfo& info, const Json& j, LoadContext& ctx, const std::string& w) {
+    ExpectKind(j.is_object(), ("record " + info.name).c_str(), j, ctx, w);
+    if (!j.is_object()) return;
+    for (auto& [key, val] : j.items()) {
+        const FieldInfo* f = nullptr;
+        for (const FieldInfo& fi : info.fields)
+            if (fi.name == key) f = &fi;
+        if (!f) {
+            ctx.Error(w + "/" + key, "unknown field of " + info.name);
+            continue;
+        }
+        f->load(owner, val, ctx, w + "/" + key);
+    }
+}
+
+void CopyRecord(void* dst, const void* src, const RecordInfo& info, const CloneMap& map) {
+    for (const FieldInfo& f : info.fields) f.copy(dst, src, map);
+}
+
+Json SaveRecord(const void* owner, const RecordInfo& info) {
+    Json o = Json::object();
+    for (const FieldInfo& f : info.fields) o[f.name] = f.save(owner);
+    return o;
+}
+
+namespace {
+void ArgFromJson(const Json& a, LoadContext& ctx, const std::string& w, Value& out) {
+    if (a.is_boolean()) out = a.get<bool>();
+    else if (a.is_number_integer()) out = a.get<int>();
+    else if (a.is_number()) out = a.get<float>();
+    else if (a.is_string()) out = a.get<std::string>();
+    else ctx.Error(w, "expected a bool, number or string argument, got " + JsonTypeName(a));
+}
+}  // namespace
+
+void FieldTraits<Hook>::Load(Hook& h, const Json& j, LoadContext& ctx, const std::string& w) {
+    ExpectKind(j.is_array(), "list of calls", j, ctx, w);
+    if (!j.is_array()) return;
+    h.calls.clear();
+    h.calls.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+        std::string cw = w + "/" + std::to_string(i);
+        const Json& e = j[i];
+        if (!e.is_object() || !e.contains("target") || !e.contains("op") || !e["target"].is_string() ||
+            !e["op"].is_string()) {
+            ctx.Error(cw, "expected {\"target\": path, \"op\": name}");
+            continue;
+        }
+        for (auto& [key, val] : e.items())
+            if (key != "target" && key != "op" && key != "arg") ctx.Error(cw + "/" + key, "unknown key of a call");
+        HookCall& call = h.calls[i];
+        call.op = e["op"].get<std::string>();
+        if (e.contains("arg")) ArgFromJson(e["arg"], ctx, cw + "/arg", call.arg);
+        std::string path = e["target"].get<std::string>();
+        ctx.Defer([&call, path, &ctx, cw] {
+            Object* target = FieldTraits<Ref<Object>>::Resolve(path, ctx, cw + "/target");
+            call.target = Ref<Object>(target);
+            if (!target) return;
+            // An operation the target cannot do is a broken binding: say so at load.
+            bool found = false;
+            if (auto* c = dynamic_cast<Component*>(target)) {
+                found = c->type().FindOp(call.op) != nullptr;
+            } else {
+                for (const auto& comp : static_cast<GameObject*>(target)->components())
+                    found = found || comp->type().FindOp(call.op);
+            }
+            if (!found) ctx.Error(cw + "/op", "'" + path + "' has no operation named '" + call.op + "'");
+        });
+    }
+}
+
+void FieldTraits<Hook>::Copy(Hook& dst, const Hook& src, const CloneMap& map) {
+    dst.calls = src.calls;
+    for (HookCall& c : dst.calls) c.target = Ref<Object>::FromHandle(map.Map(c.target.handle()));
+}
+
+Json FieldTraits<Hook>::Save(const Hook& h) {
+    Json a = Json::array();
+    for (const HookCall& c : h.calls) {
+        Json e = {{"target", DescribeObject(c.target.get())}, {"op", c.op}};
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
+                              std::is_same_v<V, std::string>)
+                    e["arg"] = v;
+            },
+            c.arg);
+        a.push_back(e);
+    }
+    return a;
+}
+
+}  // namespace ts

@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+class GameObject;
+class Stage;
+
+// What field loaders need while a stage file is read: where errors go, how object paths
+// resolve, and a place to put work that must wait until every object exists.
+class LoadContext {
+public:
+    LoadContext(Stage& stage, std::string file, std::filesystem::path root)
+        : stage_(stage), file_(std::move(file)), root_(std::move(root)) {}
+
+    Stage& stage() const { return stage_; }
+    const std::string& file() const { return file_; }
+    const std::filesystem::path& root() const { return root_; }  // the stage folder
+
+    // "file: /json/pointer: message", logged at error level and kept.
+    void Error(const std::string& where, const std::string& message);
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    // Scene paths ("Device/Top") and template paths ("@XDoll/Body").
+    GameObject* FindObject(std::string_view path) const;
+
+    // Runs once every object and component exists (references are resolved here).
+    void Defer(std::function<void()> f) { deferred_.push_back(std::move(f)); }
+    void RunDeferred();
+
+private:
+    Stage& stage_;
+    std::string file_;
+    std::filesystem::path root_;
+    std::vector<std::string> errors_;
+    std::vector<std::function<void()>> deferred_;
+};
+
+}  // namespace ts

@@ -1,0 +1,82 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Object.h"
+#include "reflect/Value.h"
+
+namespace ts {
+
+class Component;
+class LoadContext;
+
+// Where clone references go: template objects and components to their copies.
+class CloneMap {
+public:
+    void Add(Handle from, Handle to) { map_[Key(from)] = to; }
+    // References into the template go to the copy; all others stay as they are.
+    Handle Map(Handle h) const {
+        auto it = map_.find(Key(h));
+        return it == map_.end() ? h : it->second;
+    }
+
+private:
+    static uint64_t Key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
+    std::unordered_map<uint64_t, Handle> map_;
+};
+
+// One design-time field. `owner` points at the type that registered the field.
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<void(void* owner, const nlohmann::json& value, LoadContext& ctx, const std::string& where)> load;
+    std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
+    std::function<nlohmann::json(const void* owner)> save;
+};
+
+// A nested record's fields (a struct held by value inside a component).
+struct RecordInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::none;
+    std::function<void(Component&, const Value&)> call;
+};
+
+// Everything the stage loader, cloning and calls by name know about a component type.
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::function<std::unique_ptr<Component>()> create;  // empty: not addable from a stage file
+    void* (*self)(Component&) = nullptr;                 // the component as this type, for its fields
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    const FieldInfo* FindField(std::string_view field, const TypeInfo** level = nullptr) const;
+    const OpInfo* FindOp(std::string_view op) const;
+    bool IsA(const TypeInfo& other) const;
+    // Base type's fields first.
+    void ForEachField(const std::function<void(const TypeInfo& level, const FieldInfo& field)>& f) const;
+};
+
+// Types by name, for stage files.
+class TypeRegistry {
+public:
+    static void Add(const TypeInfo& type);
+    static const TypeInfo* Find(std::string_view name);
+    static std::vector<const TypeInfo*> All();
+};
+
+// Calls an operation of a component by name. A name the type does not have is logged once
+// per type and name as a warning and does nothing. Failures are caught here.
+void CallOperation(Component& target, std::string_view op, const Value& arg);
+
+}  // namespace ts

@@ -1,0 +1,5 @@
+#include "runtime/Application.h"
+
+namespace ts {
+int Application::targetFrameRate = -1;  // -1: the display's own rate
+}  // namespace ts

@@ -1,0 +1,25 @@
+#pragma once
+#include <exception>
+#include <string>
+
+#include "core/Ref.h"
+#include "runtime/Log.h"
+
+namespace ts {
+
+// The boundary of one callback (an update, a hook, a routine step, a delayed call): a broken
+// reference costs that callback and is logged with the object as context; the frame goes on.
+void ReportCallbackFailure(std::exception_ptr error, const Object* context, std::string_view where);
+
+template <class F>
+bool Guarded(const Object* context, std::string_view where, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (...) {
+        ReportCallbackFailure(std::current_exception(), context, where);
+        return false;
+    }
+}
+
+}  // namespace ts
