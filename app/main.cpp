@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "backends/null/NullBackend.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
 #include "runtime/Log.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     }
 
     ts::Stage stage;
+    ts::InstallNullBackend(stage);
     ts::StageLoadResult result = ts::LoadStage(stage, stageDir);
     if (!result.loaded) {
         std::fprintf(stderr, "toystage: the stage in %s cannot be loaded\n", stageDir.c_str());

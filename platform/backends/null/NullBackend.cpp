@@ -1,0 +1,12 @@
+#include "backends/null/NullBackend.h"
+
+#include "content/Resources.h"
+#include "core/Stage.h"
+
+namespace ts {
+
+void InstallNullBackend(Stage& stage) {
+    Resources::Install(stage);
+}
+
+}  // namespace ts

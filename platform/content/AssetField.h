@@ -1,0 +1,34 @@
+#pragma once
+// Asset fields in stage files: a resource path string, loaded when the stage loads.
+#include <memory>
+#include <type_traits>
+
+#include "content/Asset.h"
+#include "content/Resources.h"
+#include "reflect/FieldTraits.h"
+
+namespace ts {
+
+template <class T>
+struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static void Load(std::shared_ptr<T>& v, const Json& j, LoadContext& ctx, const std::string& w) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        ExpectKind(j.is_string(), "resource path", j, ctx, w);
+        if (!j.is_string()) return;
+        std::string path = j.get<std::string>();
+        if (!ResourceRoot::IsWellFormed(path)) {
+            ctx.Error(w, "resource path '" + path + "' must stay inside the stage folder");
+            return;
+        }
+        Resources* r = Resources::Of(ctx.stage());
+        v = r ? r->Load<T>(path) : nullptr;
+        // Reported here; at run time a missing asset is simply empty.
+        if (!v) ctx.Error(w, std::string(T::kKind) + " '" + path + "' not found");
+    }
+    static Json Save(const std::shared_ptr<T>& v) { return v ? Json(v->resourcePath) : Json(); }
+};
+
+}  // namespace ts

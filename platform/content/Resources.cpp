@@ -1,0 +1,50 @@
+#include "content/Resources.h"
+
+#include "core/Stage.h"
+#include "runtime/Guard.h"
+#include "runtime/Log.h"
+
+namespace ts {
+
+Resources* Resources::Of(const Stage& stage) { return stage.service<Resources>(); }
+
+const ResourceRoot* Resources::root() const { return stage_.service<ResourceRoot>(); }
+
+std::shared_ptr<Asset> Resources::LoadKind(std::type_index kind, std::string_view path,
+                                           std::initializer_list<std::string_view> extensions) {
+    auto key = std::make_pair(kind, std::string(path));
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    std::shared_ptr<Asset> asset;
+    const ResourceRoot* r = root();
+    auto decoder = decoders_.find(kind);
+    if (r && decoder != decoders_.end()) {
+        if (auto file = r->Resolve(path, extensions)) {
+            std::string error;
+            asset = decoder->second(*file, error);
+            if (asset) {
+                asset->resourcePath = std::string(path);
+                if (asset->name.empty()) asset->name = file->stem().string();
+            } else {
+                Log::Error(file->string() + ": cannot be decoded" + (error.empty() ? "" : ": " + error));
+            }
+        }
+    }
+    cache_.emplace(std::move(key), asset);
+    return asset;
+}
+
+Resources& Resources::Install(Stage& stage) {
+    if (Resources* existing = Of(stage)) return *existing;
+    Resources& r = stage.SetService(std::make_unique<Resources>(stage));
+    stage.OnPhase(FramePhase::input, [&r] { r.Tick(); });
+    return r;
+}
+
+void Resources::Tick() {
+    if (async_.empty()) return;
+    asyncRunning_.clear();
+    asyncRunning_.swap(async_);  // loads asked for by these callbacks report next frame
+    for (auto& f : asyncRunning_) Guarded(nullptr, "asynchronous load", f);
+}
+
+}  // namespace ts

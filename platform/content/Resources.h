@@ -1,0 +1,67 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "content/Asset.h"
+#include "content/ResourceRoot.h"
+
+namespace ts {
+
+class Stage;
+
+// Turns one file into an asset of one kind. Backends register theirs (the null backend
+// parses headers; the real one decodes). `error` explains a failure.
+template <class T>
+using AssetDecoder = std::function<std::shared_ptr<T>(const std::filesystem::path& file, std::string& error)>;
+
+// Loads assets of a stage by resource path ("Audio/start"), the file extension found by the
+// loader. A missing path, or a file of another kind, gives empty without a word; a file that
+// fails to decode is reported once with its path and then behaves as missing. Loads are
+// cached per path, so every caller of one path shares one asset.
+class Resources {
+public:
+    explicit Resources(Stage& stage) : stage_(stage) {}
+
+    template <class T> void SetDecoder(AssetDecoder<T> decoder) {
+        decoders_[std::type_index(typeid(T))] = [d = std::move(decoder)](const std::filesystem::path& f, std::string& e) {
+            return std::shared_ptr<Asset>(d(f, e));
+        };
+    }
+
+    template <class T> std::shared_ptr<T> Load(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadKind(std::type_index(typeid(T)), path, T::Extensions()));
+    }
+
+    // Reports on a later frame (never inside this call), on the frame thread.
+    template <class T> void LoadAsync(std::string_view path, std::function<void(std::shared_ptr<T>)> done) {
+        async_.push_back([this, p = std::string(path), done = std::move(done)] { done(Load<T>(p)); });
+    }
+
+    // A stage's resources; null until installed on it.
+    static Resources* Of(const Stage& stage);
+    // Makes the stage's Resources and has its asynchronous loads complete at the start of frames.
+    static Resources& Install(Stage& stage);
+
+    // Frame step: completes the asynchronous loads queued before this frame.
+    void Tick();
+    const ResourceRoot* root() const;
+
+private:
+    std::shared_ptr<Asset> LoadKind(std::type_index kind, std::string_view path,
+                                    std::initializer_list<std::string_view> extensions);
+
+    using ErasedDecoder = std::function<std::shared_ptr<Asset>(const std::filesystem::path&, std::string&)>;
+    Stage& stage_;
+    std::unordered_map<std::type_index, ErasedDecoder> decoders_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;  // failures cached as null
+    std::vector<std::function<void()>> async_, asyncRunning_;
+};
+
+}  // namespace ts
