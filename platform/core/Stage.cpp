@@ -188,7 +188,7 @@ void Stage::RunFrameUpdates() {
     frameListHoles_ = false;
 }
 
-void Stage::RunFrame(float seconds) {
+void Stage::RunFrame(double seconds) {
     g_current = this;
     if (!playing_) Play();
     clock_.Advance(seconds);
@@ -202,8 +202,8 @@ void Stage::RunFrame(float seconds) {
     RunPhase(FramePhase::present);
 }
 
-void Stage::Step(float seconds) {
-    int frames = std::max(1, int(seconds / kFixedStep + 0.5f));
+void Stage::Step(double seconds) {
+    int frames = std::max(1, int(seconds / kFixedStep + 0.5));
     for (int i = 0; i < frames; ++i) RunFrame(kFixedStep);
 }
 

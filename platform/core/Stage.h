@@ -56,10 +56,10 @@ public:
     size_t objectCount() const { return objects_.size(); }
 
     // One frame of `seconds` (unscaled); the host calls this once per displayed frame.
-    void RunFrame(float seconds);
+    void RunFrame(double seconds);
     // Whole frames of exactly 1/60 s until `seconds` have passed (at least one frame).
-    void Step(float seconds);
-    static constexpr float kFixedStep = 1.f / 60.f;
+    void Step(double seconds);
+    static constexpr double kFixedStep = 1.0 / 60.0;
 
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }

@@ -15,11 +15,11 @@ public:
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     int64_t frameCount() const { return frameCount_; }
 
-    void Advance(float unscaledSeconds) {
-        unscaledDeltaTime_ = unscaledSeconds;
-        deltaTime_ = unscaledSeconds * timeScale_;
+    void Advance(double unscaledSeconds) {
+        unscaledDeltaTime_ = float(unscaledSeconds);
+        deltaTime_ = float(unscaledSeconds * timeScale_);
         unscaledTime_ += unscaledSeconds;
-        time_ += deltaTime_;
+        time_ += unscaledSeconds * timeScale_;
         ++frameCount_;
     }
 
