@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content/ResourceRoot.h"
+#include "content/StageLoader.h"
+#include "runtime/Log.h"
+#include "support/Probe.h"
+
+namespace fs = std::filesystem;
+
+namespace ts::test {
+namespace {
+
+TEST(StageLoader, ReadsObjectsComponentsFieldsTemplatesAndReferences) {
+    LogCapture log;
+    Stage stage;
+    const char* text = R"({
+      "templates": [
+        {"name": "Doll", "tag": "Armor", "components": [{"type": "Probe", "count": 3, "target": "@Doll/Eye"}],
+         "children": [{"name": "Eye", "active": false}]}
+      ],
+      "objects": [
+        {"name": "Device", "position": [1, 2], "rotation": [0, 0, 90], "scale": [2, 2, 1],
+         "components": [
+           {"type": "Everything", "flag": true, "number": 4, "amount": 0.5, "text": "hi", "mood": "cross",
+            "v2": [1, 2], "v3": [1, 2, 3], "color": "#ff000080",
+            "gradient": {"colors": [{"color": [0, 0, 1, 1], "time": 1}], "alphas": [{"alpha": 0, "time": 0}]},
+            "object": "Device/Top", "place": "Device/Top", "probe": "@Doll", "list": [1, 2.5],
+            "pieces": [{"label": "arm", "at": 1.25, "where": "Device/Top"}],
+            "onPoke": [{"target": "@Doll:Probe", "op": "Add", "arg": 2}]},
+           {"type": "Probe", "enabled": false}
+         ],
+         "children": [{"name": "Top"}]},
+        {"name": "Canvas", "rect": {"sizeDelta": [800, 600]},
+         "children": [{"name": "Button", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0]}}]}
+      ]
+    })";
+    StageLoadResult r = LoadStageText(stage, text, "stage.json", ".");
+    ASSERT_TRUE(r.loaded);
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+
+    GameObject* device = stage.Find("Device");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->transform().localPosition(), (Vector3{1, 2, 0}));
+    EXPECT_NEAR(device->transform().localEulerAngles().z, 90.f, 1e-3f);
+    auto* e = device->GetComponent<Everything>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->number, 4);
+    EXPECT_EQ(e->text, "hi");
+    EXPECT_EQ(e->mood, Mood::cross);
+    EXPECT_EQ(e->v3, (Vector3{1, 2, 3}));
+    EXPECT_NEAR(e->color.a, 128 / 255.f, 1e-6f);
+    EXPECT_EQ(e->gradient.Evaluate(0).a, 0.f);
+    EXPECT_EQ(e->object.get(), stage.Find("Device/Top"));
+    EXPECT_EQ(e->place.get(), &stage.Find("Device/Top")->transform());
+    EXPECT_EQ(e->probe.get(), stage.Find("@Doll")->GetComponent<Probe>());
+    EXPECT_EQ(e->list, (std::vector<float>{1, 2.5f}));
+    ASSERT_EQ(e->pieces.size(), 1u);
+    EXPECT_EQ(e->pieces[0].where.get(), stage.Find("Device/Top"));
+    EXPECT_FALSE(device->GetComponent<Probe>()->enabled);
+
+    GameObject* doll = stage.Find("@Doll");
+    EXPECT_EQ(doll->tag, "Armor");
+    EXPECT_EQ(doll->GetComponent<Probe>()->target.get(), stage.Find("@Doll/Eye"));
+    e->onPoke.Fire();
+    EXPECT_EQ(doll->GetComponent<Probe>()->count, 5);
+
+    // A clone of the template points into itself.
+    GameObject* clone = stage.Clone(*doll, &device->transform());
+    EXPECT_EQ(clone->GetComponent<Probe>()->target.get(), &clone->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(stage.Find("Canvas/Button")->transform().localPosition(), (Vector3{-400, -300, 0}));
+}
+
+struct Broken {
+    const char* name;
+    const char* text;
+    bool loaded;
+    const char* message;  // the first error must contain this
+};
+
+class BrokenStage : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenStage, IsReportedWithFileAndPlace) {
+    LogCapture log;
+    Stage stage;
+    StageLoadResult r = LoadStageText(stage, GetParam().text, "demo/stage.json", ".");
+    EXPECT_EQ(r.loaded, GetParam().loaded);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_NE(r.errors.front().find(GetParam().message), std::string::npos) << r.errors.front();
+    EXPECT_EQ(r.errors.front().rfind("demo/stage.json: ", 0), 0u) << r.errors.front();
+    EXPECT_TRUE(log.Contains(LogLevel::error, GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenStage,
+    ::testing::Values(
+        Broken{"InvalidJson", "{\n  \"objects\": [\n    {\"name\": }\n  ]\n}", false, "/: invalid JSON at line 3, column 14"},
+        Broken{"NotAnObject", "[1, 2]", false, "/: expected an object"},
+        Broken{"UnknownStageKey", R"({"object": []})", true, "/object: unknown stage key"},
+        Broken{"ObjectsNotAList", R"({"objects": {}})", true, "/objects: expected a list of objects, got object"},
+        Broken{"NamelessObject", R"({"objects": [{"tag": "x"}]})", true, "/objects/0: an object needs a \"name\""},
+        Broken{"UnknownObjectKey", R"({"objects": [{"name": "a", "colour": 1}]})", true, "/objects/0/colour: unknown object key"},
+        Broken{"UnknownComponent", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", true,
+               "/objects/0/components/0/type: unknown component type 'Nope'"},
+        Broken{"UnknownField", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "cnt": 1}]}]})", true,
+               "/objects/0/components/0/cnt: 'Probe' has no field named 'cnt'"},
+        Broken{"WrongFieldType", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": "3"}]}]})",
+               true, "/objects/0/components/0/count: expected int, got string"},
+        Broken{"BadEnumName",
+               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "mood": "sad"}]}]})", true,
+               "/objects/0/components/0/mood: unknown value 'sad'"},
+        Broken{"DanglingReference",
+               R"({"objects": [{"name": "a", "components": [{"type": "Probe", "target": "a/b"}]}]})", true,
+               "/objects/0/components/0/target: reference 'a/b' resolves to nothing"},
+        Broken{"ReferenceWithoutTheComponent",
+               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "probe": "a"}]}]})", true,
+               "/objects/0/components/0/probe: reference 'a' has no matching component"},
+        Broken{"HookToMissingOperation",
+               R"({"objects": [{"name": "a", "components": [{"type": "Probe"},
+                  {"type": "Everything", "onPoke": [{"target": "a", "op": "Pong"}]}]}]})",
+               true, "/objects/0/components/1/onPoke/0/op: 'a' has no operation named 'Pong'"},
+        Broken{"NestedRecordUnknownField",
+               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "pieces": [{"lable": "x"}]}]}]})",
+               true, "/objects/0/components/0/pieces/0/lable: unknown field of Piece"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StageLoader, MissingFolderCannotBeLoaded) {
+    LogCapture log;
+    Stage stage;
+    StageLoadResult r = LoadStage(stage, "/nonexistent/stage");
+    EXPECT_FALSE(r.loaded);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "/nonexistent/stage/stage.json: cannot be read");
+}
+
+class ResourcePaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("toystage-res-" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base / "stage/Audio");
+        fs::create_directories(base / "outside");
+        std::ofstream(base / "stage/Audio/start.wav") << "x";
+        std::ofstream(base / "outside/secret.wav") << "x";
+        fs::create_symlink(base / "outside", base / "stage/Audio/link");
+    }
+    void TearDown() override { fs::remove_all(base); }
+    fs::path base;
+};
+
+TEST_F(ResourcePaths, StayInsideTheStageFolder) {
+    ResourceRoot root(base / "stage");
+    EXPECT_EQ(root.Resolve("Audio/start", {".ogg", ".wav"}), fs::canonical(base / "stage/Audio/start.wav"));
+    EXPECT_EQ(root.Resolve("Audio/start.wav"), fs::canonical(base / "stage/Audio/start.wav"));
+    EXPECT_FALSE(root.Resolve("Audio/missing", {".wav"}));
+    for (const char* bad : {"../outside/secret", "Audio/../../outside/secret", "/etc/passwd", "Audio//start",
+                            "./Audio/start", "Audio\\start", "Audio/link/secret"})
+        EXPECT_FALSE(root.Resolve(bad, {".wav"})) << bad;
+}
+
+}  // namespace
+}  // namespace ts::test
