@@ -14,7 +14,7 @@ class Stage;
 struct TypeInfo;
 
 // Behaviour attached to a scene object. The stage calls the lifecycle hooks below; the
-// order within a frame is written down once, in runtime/FrameLoop.md.
+// order within a frame is written down once, in docs/frame-loop.md.
 class Component : public Object {
 public:
     ~Component() override;

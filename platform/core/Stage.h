@@ -16,7 +16,7 @@
 
 namespace ts {
 
-// Parts of a frame that engine services plug into; see runtime/FrameLoop.md for the order.
+// Parts of a frame that engine services plug into; docs/frame-loop.md gives the order.
 enum class FramePhase { input, tweens, animation, present };
 
 // The world: owns every scene object and template, runs the lifecycle and the frame loop.
