@@ -39,9 +39,19 @@ public:
         return std::static_pointer_cast<T>(LoadKind(std::type_index(typeid(T)), path, T::Extensions()));
     }
 
-    // Reports on a later frame (never inside this call), on the frame thread.
-    template <class T> void LoadAsync(std::string_view path, std::function<void(std::shared_ptr<T>)> done) {
-        async_.push_back([this, p = std::string(path), done = std::move(done)] { done(Load<T>(p)); });
+    // An asynchronous load: `done` turns true on a later frame (never inside LoadAsync), on the
+    // frame thread, with `asset` set or empty.
+    template <class T> struct Request {
+        bool done = false;
+        std::shared_ptr<T> asset;
+    };
+    template <class T> std::shared_ptr<Request<T>> LoadAsync(std::string_view path) {
+        auto request = std::make_shared<Request<T>>();
+        async_.push_back([this, p = std::string(path), request] {
+            request->asset = Load<T>(p);
+            request->done = true;
+        });
+        return request;
     }
 
     // A stage's resources; null until installed on it.

@@ -87,6 +87,19 @@ public:
                              }});
         return *this;
     }
+    // For overloaded operations and bindings with a fixed second argument:
+    //   .Op("PlaySound", +[](SoundManager& s, std::string path) { s.PlaySound(path, 1); })
+    TypeBuilder& Op(std::string name, void (*fn)(T&)) {
+        info_.ops.push_back({std::move(name), ArgKind::none, [fn](Component& c, const Value&) { fn(static_cast<T&>(c)); }});
+        return *this;
+    }
+    template <class A>
+    TypeBuilder& Op(std::string name, void (*fn)(T&, A)) {
+        info_.ops.push_back({std::move(name), detail::ArgKindOf<A>(), [fn](Component& c, const Value& v) {
+                                 fn(static_cast<T&>(c), detail::ArgAs<A>(v));
+                             }});
+        return *this;
+    }
     TypeBuilder& NotAddable() {
         info_.create = nullptr;
         return *this;

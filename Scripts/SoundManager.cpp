@@ -1,0 +1,85 @@
+#include "SoundManager.h"
+
+#include "content/Resources.h"
+#include "core/Stage.h"
+#include "reflect/TypeBuilder.h"
+#include "runtime/Log.h"
+
+namespace ts {
+
+const TypeInfo& SoundManager::StaticType() {
+    static const TypeInfo t =
+        TypeBuilder<SoundManager>("SoundManager")
+            .Field("audioSourceBgm", &SoundManager::audioSourceBgm)
+            .Op("PlaySound", +[](SoundManager& s, std::string path) { s.PlaySound(path, 1); })
+            .Op("StopSound", &SoundManager::StopSound)
+            .Op("PlayBGM", +[](SoundManager& s, std::string name) { s.PlayBGM(name, 1); })
+            .Op("StopBGM", &SoundManager::StopBGM)
+            .Op("PauseAudio", &SoundManager::PauseAudio)
+            .Op("UnPause", &SoundManager::UnPause)
+            .Op("ChangeVolume", &SoundManager::ChangeVolume)
+            .Build();
+    return t;
+}
+const TypeInfo& SoundManager::type() const { return StaticType(); }
+TS_REGISTER_TYPE(SoundManager)
+
+void SoundManager::OnCreate() {
+    instance = this;
+    audioSource = GetComponent<AudioSource>();
+    dictAudio.clear();
+}
+
+std::shared_ptr<AudioClip> SoundManager::LoadAudio(const std::string& path) {
+    Resources* r = Resources::Of(stage());
+    return r ? r->Load<AudioClip>(path) : nullptr;
+}
+
+std::shared_ptr<AudioClip> SoundManager::GetAudio(const std::string& path) {
+    auto it = dictAudio.find(path);
+    if (it == dictAudio.end()) it = dictAudio.emplace(path, LoadAudio(path)).first;
+    return it->second;
+}
+
+float SoundManager::GetAudioLength(const std::string& path) {
+    auto clip = GetAudio(path);
+    return clip ? clip->length : 0.f;
+}
+
+void SoundManager::PlaySound(const std::string& path, float volume) {
+    audioSource->PlayOneShot(GetAudio(path), volume);
+    curLength = GetAudioLength(path);
+}
+
+void SoundManager::PlaySound(const std::shared_ptr<AudioClip>& audioClip, float volume) {
+    audioSource->PlayOneShot(audioClip, volume);
+    curLength = audioClip ? audioClip->length : 0.f;
+}
+
+void SoundManager::StopSound() { audioSource->Stop(); }
+
+void SoundManager::PlayBGM(const std::string& name, float volume) { StartRoutine(LoadAndPlayBGM(name, volume)); }
+
+Routine SoundManager::LoadAndPlayBGM(std::string name, float volume) {
+    audioSourceBgm->Stop();
+    std::shared_ptr<AudioClip> clip;
+    if (Resources* r = Resources::Of(stage())) {
+        auto request = r->LoadAsync<AudioClip>(name);
+        co_await Until([request] { return request->done; });
+        clip = request->asset;
+    }
+    if (clip) {
+        audioSourceBgm->clip = clip;
+        audioSourceBgm->volume = volume;
+        audioSourceBgm->Play();
+    } else {
+        Log::Error("Failed to load audio: " + name);
+    }
+}
+
+void SoundManager::StopBGM() { audioSourceBgm->Stop(); }
+void SoundManager::PauseAudio() { audioSourceBgm->Pause(); }
+void SoundManager::UnPause() { audioSourceBgm->UnPause(); }
+void SoundManager::ChangeVolume(float volume) { audioSource->volume = volume; }
+
+}  // namespace ts
