@@ -1,5 +1,6 @@
 #include "backends/null/NullBackend.h"
 
+#include "backends/null/NullMedia.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
 
@@ -7,6 +8,7 @@ namespace ts {
 
 void InstallNullBackend(Stage& stage) {
     Resources::Install(stage);
+    InstallNullMedia(stage);
 }
 
 }  // namespace ts
