@@ -1,0 +1,50 @@
+#include <algorithm>
+
+#include "render/Camera.h"
+#include "render/DrawSource.h"
+
+namespace ts {
+
+DrawContext::DrawContext(DrawList& list, const Camera* camera) : list_(list), camera_(camera) {
+    if (camera_) view_ = camera_->view();
+}
+
+DrawItem& DrawContext::BeginWorld(DrawKind kind, const Component& source, std::string_view layerName, int order,
+                                  std::shared_ptr<const Sprite> sprite) {
+    DrawItem& item = list_.Begin(kind, source);
+    item.sprite = std::move(sprite);
+    item.layer = camera_ ? camera_->SortingLayerIndex(layerName) : 0;
+    item.order = order;
+    return item;
+}
+
+uint32_t DrawContext::WorldVertex(Vector3 world, Color color, Vector2 uv) {
+    Vector3 s = view_.WorldToScreen(world);
+    bool first = list_.items.back().vertexCount == 0;
+    nearestDepth_ = first ? s.z : std::min(nearestDepth_, s.z);
+    farthestDepth_ = first ? s.z : std::max(farthestDepth_, s.z);
+    return list_.Vertex({s.x, s.y}, color, uv);
+}
+
+void DrawContext::EndWorld() {
+    const DrawItem& item = list_.items.back();
+    bool outside = item.vertexCount == 0 || farthestDepth_ < camera_->nearClipPlane ||
+                   nearestDepth_ > camera_->farClipPlane;
+    if (outside) list_.CancelLast();
+}
+
+DrawItem& DrawContext::BeginOverlay(DrawKind kind, const Component& source, int canvasOrder) {
+    DrawItem& item = list_.Begin(kind, source);
+    item.overlay = true;
+    item.layer = canvasOrder;
+    return item;
+}
+
+void DrawContext::AddVideoFrame(const Component& source, double seconds, int canvasOrder) {
+    DrawItem& item = BeginOverlay(DrawKind::videoFrame, source, canvasOrder);
+    item.order = 1;
+    item.videoTime = seconds;
+    item.rect = {0, 0, list_.screen.x, list_.screen.y};
+}
+
+}  // namespace ts

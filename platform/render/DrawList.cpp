@@ -1,0 +1,74 @@
+#include "render/DrawList.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace ts {
+
+void DrawList::Clear() {
+    items.clear();
+    vertices.clear();
+    indices.clear();
+    runs.clear();
+}
+
+DrawItem& DrawList::Begin(DrawKind kind, const Component& source) {
+    DrawItem& item = items.emplace_back();
+    item.kind = kind;
+    item.source = Ref<Component>(const_cast<Component*>(&source));
+    item.firstVertex = uint32_t(vertices.size());
+    item.firstIndex = uint32_t(indices.size());
+    item.firstRun = uint32_t(runs.size());
+    item.sequence = uint32_t(items.size() - 1);
+    return item;
+}
+
+uint32_t DrawList::Vertex(Vector2 position, Color color, Vector2 uv) {
+    DrawItem& item = items.back();
+    vertices.push_back({position, color, uv});
+    if (item.vertexCount == 0) {
+        item.rect = {position.x, position.y, 0, 0};
+    } else {
+        float x0 = std::min(item.rect.x, position.x), y0 = std::min(item.rect.y, position.y);
+        float x1 = std::max(item.rect.x + item.rect.width, position.x);
+        float y1 = std::max(item.rect.y + item.rect.height, position.y);
+        item.rect = {x0, y0, x1 - x0, y1 - y0};
+    }
+    return item.vertexCount++;
+}
+
+void DrawList::Triangle(uint32_t a, uint32_t b, uint32_t c) {
+    indices.insert(indices.end(), {a, b, c});
+    items.back().indexCount += 3;
+}
+
+void DrawList::Run(TextRun run) {
+    runs.push_back(std::move(run));
+    ++items.back().runCount;
+}
+
+void DrawList::CancelLast() {
+    const DrawItem& item = items.back();
+    vertices.resize(item.firstVertex);
+    indices.resize(item.firstIndex);
+    runs.resize(item.firstRun);
+    items.pop_back();
+}
+
+void DrawList::Sort() {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        return std::tie(a.overlay, a.layer, a.order, a.sequence) < std::tie(b.overlay, b.layer, b.order, b.sequence);
+    });
+}
+
+const DrawItem* DrawList::Find(const Component& source) const {
+    for (const DrawItem& item : items)
+        if (item.source.get() == &source) return &item;
+    return nullptr;
+}
+
+size_t DrawList::Count(DrawKind kind) const {
+    return size_t(std::count_if(items.begin(), items.end(), [&](const DrawItem& i) { return i.kind == kind; }));
+}
+
+}  // namespace ts

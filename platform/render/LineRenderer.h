@@ -1,0 +1,46 @@
+#pragma once
+#include <span>
+#include <vector>
+
+#include "math/Gradient.h"
+#include "reflect/Enum.h"
+#include "render/LineStrip.h"
+#include "render/Renderer.h"
+
+namespace ts {
+
+// View: the strip turns to face the camera. TransformZ: it lies flat in the object's local XY
+// plane, across the object's Z axis.
+TS_ENUM(LineAlignment, View, TransformZ)
+
+// Draws a polyline as a strip of a width, coloured along its length by a gradient.
+class LineRenderer : public Renderer {
+public:
+    const TypeInfo& type() const override;
+    static const TypeInfo& StaticType();
+
+    std::vector<Vector3> positions;  // world, or the object's local space when useWorldSpace is off
+    bool useWorldSpace = true;
+    bool loop = false;
+    float startWidth = 1, endWidth = 1;  // world units, times widthMultiplier
+    float widthMultiplier = 1;
+    Gradient colorGradient;  // along the line's length, 0 at the first point; no keys: white
+    int numCapVertices = 0;
+    int numCornerVertices = 0;
+    LineAlignment alignment = LineAlignment::View;
+
+    int positionCount() const { return int(positions.size()); }
+    void SetPositionCount(int count);  // new points are at the origin
+    void SetPosition(int index, Vector3 p);  // an index out of range is ignored
+    Vector3 GetPosition(int index) const;    // the origin out of range
+    void SetPositions(std::span<const Vector3> points) { positions.assign(points.begin(), points.end()); }
+
+    void Submit(DrawContext& ctx) override;
+
+private:
+    std::vector<Vector3> world_;  // scratch, kept between frames
+    std::vector<StripVertex> strip_;
+    std::vector<uint32_t> stripIndices_;
+};
+
+}  // namespace ts

@@ -1,0 +1,116 @@
+#include "render/LineStrip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ts {
+namespace {
+
+constexpr float kSame = 1e-6f;  // squared world units: points closer than this are one point
+
+struct Segment {
+    Vector3 a, b;  // ends
+    float ta, tb;  // their fractions of the length
+    Vector3 dir, side;
+};
+
+class Builder {
+public:
+    Builder(const LineStyle& s, std::vector<StripVertex>& v, std::vector<uint32_t>& i)
+        : style_(s), vertices_(v), indices_(i), base_(uint32_t(v.size())) {}
+
+    float Width(float t) const { return style_.startWidth + (style_.endWidth - style_.startWidth) * t; }
+    Color ColorAt(float t) const { return style_.gradient ? style_.gradient->Evaluate(t) : Color::white(); }
+
+    uint32_t Vertex(Vector3 p, Color c) {
+        vertices_.push_back({p, c});
+        return uint32_t(vertices_.size()) - 1 - base_;
+    }
+    void Triangle(uint32_t a, uint32_t b, uint32_t c) { indices_.insert(indices_.end(), {a + base_, b + base_, c + base_}); }
+
+    void Quad(const Segment& s) {
+        float ha = Width(s.ta) / 2, hb = Width(s.tb) / 2;
+        Color ca = ColorAt(s.ta), cb = ColorAt(s.tb);
+        uint32_t v0 = Vertex(s.a + s.side * ha, ca), v1 = Vertex(s.a - s.side * ha, ca);
+        uint32_t v2 = Vertex(s.b - s.side * hb, cb), v3 = Vertex(s.b + s.side * hb, cb);
+        Triangle(v0, v1, v2);
+        Triangle(v0, v2, v3);
+    }
+
+    // A fan around `center` sweeping from direction `from` to `to` (unit vectors) in `steps`
+    // triangles; `bulge` says which way to sweep when the two are opposite.
+    void Arc(Vector3 center, Vector3 from, Vector3 to, Vector3 bulge, float radius, Color c, int steps) {
+        float cosAngle = std::clamp(Vector3::Dot(from, to), -1.f, 1.f);
+        Vector3 across = cosAngle < -0.9999f ? bulge : (to - from * cosAngle).Normalized();
+        float angle = std::acos(cosAngle);
+        uint32_t mid = Vertex(center, c);
+        uint32_t prev = Vertex(center + from * radius, c);
+        for (int i = 1; i <= steps; ++i) {
+            float a = angle * float(i) / float(steps);
+            uint32_t next = Vertex(center + (from * std::cos(a) + across * std::sin(a)) * radius, c);
+            Triangle(mid, prev, next);
+            prev = next;
+        }
+    }
+
+    void Corner(const Segment& in, const Segment& out, float t) {
+        if (Vector3::Dot(in.dir, out.dir) > 0.9999f) return;  // straight on
+        float outside = Vector3::Dot(out.dir, in.side) > 0 ? -1.f : 1.f;
+        Arc(in.b, in.side * outside, out.side * outside, in.dir, Width(t) / 2, ColorAt(t), style_.cornerVertices + 1);
+    }
+
+private:
+    const LineStyle& style_;
+    std::vector<StripVertex>& vertices_;
+    std::vector<uint32_t>& indices_;
+    uint32_t base_;
+};
+
+}  // namespace
+
+void ExpandLine(std::span<const Vector3> points, const LineStyle& style, std::vector<StripVertex>& vertices,
+                std::vector<uint32_t>& indices) {
+    // Distinct consecutive points, and each one's distance along the line.
+    std::vector<Vector3> pts;
+    std::vector<float> along;
+    for (const Vector3& p : points) {
+        if (!pts.empty() && (p - pts.back()).SqrMagnitude() < kSame) continue;
+        along.push_back(pts.empty() ? 0.f : along.back() + Vector3::Distance(p, pts.back()));
+        pts.push_back(p);
+    }
+    bool loop = style.loop && pts.size() > 2;
+    if (loop && (pts.back() - pts.front()).SqrMagnitude() < kSame) {
+        pts.pop_back();
+        along.pop_back();
+    }
+    if (pts.size() < 2) return;
+    float total = along.back() + (loop ? Vector3::Distance(pts.back(), pts.front()) : 0.f);
+
+    std::vector<Segment> segs;
+    size_t count = loop ? pts.size() : pts.size() - 1;
+    for (size_t i = 0; i < count; ++i) {
+        size_t j = (i + 1) % pts.size();
+        Segment s{pts[i], pts[j], along[i] / total, j == 0 ? 1.f : along[j] / total, {}, {}};
+        s.dir = (s.b - s.a).Normalized();
+        s.side = Vector3::Cross(style.facing, s.dir).Normalized();
+        if (s.side.SqrMagnitude() < 0.5f) continue;  // runs along the view: no width to show
+        segs.push_back(s);
+    }
+    if (segs.empty()) return;
+
+    Builder b(style, vertices, indices);
+    for (const Segment& s : segs) b.Quad(s);
+    if (style.cornerVertices > 0) {
+        for (size_t i = 0; i + 1 < segs.size(); ++i) b.Corner(segs[i], segs[i + 1], segs[i].tb);
+        if (loop) b.Corner(segs.back(), segs.front(), 0.f);
+    }
+    if (style.capVertices > 0 && !loop) {
+        const Segment& first = segs.front();
+        const Segment& last = segs.back();
+        b.Arc(first.a, first.side, -first.side, -first.dir, b.Width(first.ta) / 2, b.ColorAt(first.ta),
+              style.capVertices + 1);
+        b.Arc(last.b, last.side, -last.side, last.dir, b.Width(last.tb) / 2, b.ColorAt(last.tb), style.capVertices + 1);
+    }
+}
+
+}  // namespace ts

@@ -1,0 +1,59 @@
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "render/Material.h"
+
+namespace ts {
+
+std::shared_ptr<Material> DecodeMaterialFile(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "expected a JSON object {\"shader\": name, \"floats\": {...}}";
+        return nullptr;
+    }
+    for (auto& [key, val] : j.items())
+        if (key != "shader" && key != "floats") {
+            error = "/" + key + ": unknown material key";
+            return nullptr;
+        }
+    if (!j.contains("shader") || !j["shader"].is_string()) {
+        error = "/shader: expected a shader name";
+        return nullptr;
+    }
+    std::string shaderName = j["shader"].get<std::string>();
+    const Shader* shader = Shader::Find(shaderName);
+    if (!shader) {
+        error = "/shader: no shader named '" + shaderName + "'";
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>(*shader);
+    if (j.contains("floats")) {
+        const nlohmann::json& floats = j["floats"];
+        if (!floats.is_object()) {
+            error = "/floats: expected an object of numbers by name";
+            return nullptr;
+        }
+        for (auto& [name, v] : floats.items()) {
+            if (!v.is_number()) {
+                error = "/floats/" + name + ": expected a number";
+                return nullptr;
+            }
+            m->SetFloat(name, v.get<float>());
+        }
+    }
+    std::string filename = file.filename().string();
+    constexpr std::string_view kSuffix = ".material.json";
+    if (filename.size() > kSuffix.size() && filename.ends_with(kSuffix))
+        m->name = filename.substr(0, filename.size() - kSuffix.size());
+    return m;
+}
+
+}  // namespace ts

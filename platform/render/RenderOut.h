@@ -1,0 +1,30 @@
+#pragma once
+
+namespace ts {
+
+class DrawList;
+
+// The renderer contract: what a backend does with each frame's draw list (render/DrawList.h).
+//
+// Present(list) draws one frame, then shows it:
+// - Fill the screen with list.clearColor.
+// - Draw list.items in their order (already sorted), alpha blended over what is there.
+// - Geometry items (sprite, line, uiImage): the triangles IndicesOf(item) over VerticesOf(item),
+//   textured with item.sprite when there is one (uv (0, 0) is its top-left), each vertex's
+//   colour multiplying the texture; colour channels above 1 are clamped to 1.
+// - Text items: the runs laid out one after another inside item.rect, wrapped at its width,
+//   aligned by item.alignment, each run in its size (pixels), colour, bold and italic.
+// - Video items: the current frame of the video that item.source plays, at item.videoTime,
+//   fitted inside item.rect keeping its aspect.
+// - When item.clipped, nothing of the item outside item.clip.
+// Coordinates are pixels with the origin at the bottom-left and y up (list.screen is the size);
+// a backend whose origin is the top-left uses y' = screen.y - y.
+// Present is called on the frame thread, once per frame, at the end of FramePhase::present; the
+// list is only valid during the call.
+class RenderOut {
+public:
+    virtual ~RenderOut() = default;
+    virtual void Present(const DrawList& list) = 0;
+};
+
+}  // namespace ts

@@ -1,0 +1,37 @@
+#include "render/Rendering.h"
+
+#include "content/Resources.h"
+#include "core/Stage.h"
+#include "render/Camera.h"
+#include "render/DrawSource.h"
+#include "render/Material.h"
+#include "render/SceneWalk.h"
+#include "render/Screen.h"
+#include "runtime/Guard.h"
+
+namespace ts {
+
+Rendering& Rendering::Install(Stage& stage, std::unique_ptr<RenderOut> out) {
+    Rendering& r = stage.SetService(std::make_unique<Rendering>(stage, std::move(out)));
+    Resources::Install(stage).SetDecoder<Material>(DecodeMaterialFile);
+    stage.OnPhase(FramePhase::present, [&r] { r.Present(); });
+    return r;
+}
+
+Rendering* Rendering::Of(const Stage& stage) { return stage.service<Rendering>(); }
+
+void Rendering::Present() {
+    const Camera* camera = Camera::MainOf(stage_);
+    list_.Clear();
+    list_.screen = Screen::SizeOf(stage_);
+    list_.clearColor = camera ? camera->backgroundColor : Color::black();
+    DrawContext ctx(list_, camera);
+    ForEachActive<DrawSource>(stage_, [&](DrawSource& source) {
+        auto& c = dynamic_cast<Component&>(source);
+        Guarded(&c, c.type().name + ".Submit", [&] { source.Submit(ctx); });
+    });
+    list_.Sort();
+    out_->Present(list_);
+}
+
+}  // namespace ts
