@@ -1,0 +1,84 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "anim/AnimatorController.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Transform.h"
+
+namespace ts {
+
+// Plays an animation controller on its object: one state at a time, each playing its clip,
+// moved on by named triggers and by the end of a clip. Stepped once a frame in
+// FramePhase::animation, on scaled game time. Each step does one of three things:
+//   1. take a pending trigger that a transition of the current state (or of any state) is
+//      waiting for: enter that state, showing its clip's first pose and firing its events at 0;
+//   2. show the state the controller (re)started in or was told to Play;
+//   3. advance the clip: write its pose, fire each event the clip time has passed, exactly once
+//      per pass; at the end of a once-through clip enter the state's next state, if it has one,
+//      or hold the last pose (and stop writing it, so code may move the object afterwards).
+// A trigger stays pending until a transition takes it, ResetTrigger clears it, or the
+// controller restarts: in its default state, each time its object becomes active.
+class Animators;
+
+class Animator : public Component {
+public:
+    const TypeInfo& type() const override;
+    static const TypeInfo& StaticType();
+
+    std::shared_ptr<AnimatorController> controller;  // design time: resource path of the controller
+
+    // Recorded on the stage's TriggerLog, always. Ignored while the object is inactive (it
+    // restarts when activated), and without a controller; a name the controller does not
+    // declare is warned about once.
+    void SetTrigger(const std::string& trigger);
+    void ResetTrigger(const std::string& trigger);
+    // Enters `state` at its start on the next step.
+    void Play(const std::string& state);
+
+    // The state shown, or about to be shown on the next step; "" without a controller.
+    std::string_view currentState() const;
+    double stateTime() const { return time_; }  // seconds into the current state's clip
+    bool IsPending(std::string_view trigger) const;
+
+    ~Animator() override;
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+private:
+    friend class Animators;
+    void Step(float seconds);
+    void Bind();
+    void Restart(int state);
+    bool TakeTrigger();
+    void Enter(int state);
+    void Advance(float seconds);
+    void EndOfClip();
+    // Each returns false when what it called stopped this animator or changed its state.
+    bool Apply(const AnimationClip& clip);
+    bool FireEvents(const AnimationClip& clip, double upTo);
+    static bool StillOn(const Ref<Animator>& self, uint32_t entry);
+    void Call(const AnimationEvent& event);
+    bool WarnOnce(std::string key);
+
+    const AnimatorController* bound_ = nullptr;  // the controller the vectors below are sized for
+    int state_ = -1;
+    bool shown_ = false;     // the state's first pose is out
+    bool finished_ = false;  // a once-through clip ended with nowhere to go
+    double time_ = 0;        // seconds
+    size_t nextEvent_ = 0;
+    uint32_t entries_ = 0;   // counts state entries: an event that changes the state ends the step
+    std::vector<uint8_t> pending_;         // per trigger
+    std::vector<Ref<Transform>> targets_;  // per path, found when a state needs them
+    std::vector<std::string> warned_;
+    bool running_ = false;  // active and switched on
+    Animators* animators_ = nullptr;
+    size_t slot_ = size_t(-1);
+};
+
+}  // namespace ts
