@@ -1,13 +1,17 @@
 #include "backends/null/NullBackend.h"
 
+#include "anim/Animators.h"
 #include "backends/null/NullMedia.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
+#include "tween/Tweener.h"
 
 namespace ts {
 
 void InstallNullBackend(Stage& stage) {
     Resources::Install(stage);
+    Tweener::Install(stage);
+    Animators::Install(stage);
     InstallNullMedia(stage);
 }
 
