@@ -2,12 +2,14 @@
 
 #include "backends/null/NullAudio.h"
 #include "backends/null/NullVideo.h"
+#include "content/Preferences.h"
 
 namespace ts {
 
 void InstallNullMedia(Stage& stage) {
     InstallNullAudio(stage);
     InstallNullVideo(stage);
+    if (!Preferences::Of(stage)) Preferences::Install(stage, {});
 }
 
 }  // namespace ts

@@ -1,0 +1,68 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace ts {
+
+class Stage;
+
+// Settings that outlive a run: float, int and string values by key, in one JSON file.
+//
+// - A value read as another type than it was stored as gives the fallback, as a missing key
+//   does; storing a value replaces the key's value and type.
+// - Save writes a temporary file beside the real one, flushes it to the disk and renames it
+//   over the real one, so a crash leaves the old file or the new one, never a torn one. The
+//   destructor saves what was not saved yet: the settings survive quitting.
+// - A file that cannot be read or is not a preferences file is moved aside to
+//   "<file>.corrupt-<date>-<time>", reported once with both paths, and the defaults apply.
+//   When it cannot even be moved, the store keeps its hands off it: nothing is saved over it.
+// - With no file (an empty path) the values live in memory only.
+class Preferences {
+public:
+    explicit Preferences(std::filesystem::path file);
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    // "toystage/preferences.json" under $XDG_CONFIG_HOME, or else under ~/.config; empty when
+    // neither is known (an XDG_CONFIG_HOME that is not absolute does not count).
+    static std::filesystem::path DefaultFile();
+
+    // The stage's preferences; null until installed.
+    static Preferences* Of(const Stage& stage);
+    // Gives the stage the preferences kept in `file` (empty: in memory), replacing (and
+    // saving) the ones it had.
+    static Preferences& Install(Stage& stage, std::filesystem::path file);
+
+    float GetFloat(std::string_view key, float fallback = 0) const;
+    int GetInt(std::string_view key, int fallback = 0) const;
+    std::string GetString(std::string_view key, std::string fallback = {}) const;
+    void SetFloat(std::string_view key, float value);  // a value that is not finite is refused
+    void SetInt(std::string_view key, int value);
+    void SetString(std::string_view key, std::string value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+
+    // True when everything is on disk (or there is no file to keep it in).
+    bool Save();
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    using Entry = std::variant<float, int, std::string>;
+    void Load();
+    void MoveAside(const std::string& problem);
+    template <class T> T Get(std::string_view key, T fallback) const;
+    void Put(std::string_view key, Entry value);
+
+    std::filesystem::path file_;
+    std::map<std::string, Entry, std::less<>> values_;
+    bool dirty_ = false;
+    bool blocked_ = false;        // the file there is not ours to overwrite
+    bool failureReported_ = false;  // until the next save that works
+};
+
+}  // namespace ts
