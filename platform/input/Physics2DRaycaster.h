@@ -1,0 +1,18 @@
+#pragma once
+#include "input/PointerHitTester.h"
+
+namespace ts {
+
+// The scene-object hit-tester, on a camera's object: a screen point, seen through that camera,
+// hits the 2D colliders under it. The front-most is the one whose renderer on the same object
+// sorts highest (layer, then order; no renderer counts as "Default", 0), then the one nearest
+// the camera, then the one later in the hierarchy.
+class Physics2DRaycaster : public PointerHitTester {
+public:
+    const TypeInfo& type() const override;
+    static const TypeInfo& StaticType();
+
+    std::optional<PointerHit> Raycast(Vector2 screen) const override;
+};
+
+}  // namespace ts

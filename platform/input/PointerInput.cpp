@@ -1,0 +1,178 @@
+#include "input/PointerInput.h"
+
+#include <algorithm>
+
+#include "core/Stage.h"
+#include "render/SceneWalk.h"
+#include "runtime/Guard.h"
+
+namespace ts {
+namespace {
+
+template <class H>
+bool HandlesHere(const GameObject& go) {
+    for (const auto& c : go.components())
+        if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return true;
+    return false;
+}
+
+// The hit object or its nearest ancestor with a live handler of kind H.
+template <class H>
+Ref<GameObject> Resolve(const Ref<GameObject>& hit) {
+    for (GameObject* go = hit.get(); go;) {
+        if (HandlesHere<H>(*go)) return Ref<GameObject>(go);
+        Transform* parent = go->transform().parent();
+        go = parent ? &parent->gameObject() : nullptr;
+    }
+    return {};
+}
+
+template <class H>
+void Deliver(const Ref<GameObject>& target, void (H::*method)(const PointerEvent&), const PointerEvent& e,
+             const char* what) {
+    GameObject* go = target.get();
+    if (!go) return;
+    // A handler may add or remove components: deliver to those there now, while they live.
+    std::vector<Ref<Component>> receivers;
+    for (const auto& c : go->components())
+        if (dynamic_cast<H*>(c.get())) receivers.emplace_back(c.get());
+    for (const Ref<Component>& r : receivers) {
+        Component* c = r.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        Guarded(c, c->type().name + "." + what, [&] { (dynamic_cast<H*>(c)->*method)(e); });
+    }
+}
+
+std::vector<Ref<GameObject>> ChainOf(const Ref<GameObject>& hit) {
+    std::vector<Ref<GameObject>> chain;
+    for (GameObject* go = hit.get(); go;) {
+        chain.emplace_back(go);
+        Transform* parent = go->transform().parent();
+        go = parent ? &parent->gameObject() : nullptr;
+    }
+    return chain;
+}
+
+}  // namespace
+
+PointerInput& PointerInput::Install(Stage& stage) {
+    if (PointerInput* existing = Of(stage)) return *existing;
+    PointerInput& p = stage.SetService(std::make_unique<PointerInput>(stage));
+    stage.OnPhase(FramePhase::input, [&p] { p.Tick(); });
+    return p;
+}
+
+PointerInput* PointerInput::Of(const Stage& stage) { return stage.service<PointerInput>(); }
+
+void PointerInput::Press(int id, Vector2 screen) { queue_.push_back({Kind::press, id, screen}); }
+void PointerInput::Move(int id, Vector2 screen) { queue_.push_back({Kind::move, id, screen}); }
+void PointerInput::Release(int id, Vector2 screen) { queue_.push_back({Kind::release, id, screen}); }
+
+bool PointerInput::held() const {
+    return std::any_of(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == primary_ && p.down; });
+}
+
+Ref<GameObject> PointerInput::HitTest(Vector2 screen) const {
+    std::optional<PointerHit> best;
+    ForEachActive<PointerHitTester>(stage_, [&](const PointerHitTester& tester) {
+        std::optional<PointerHit> hit = tester.Raycast(screen);
+        if (hit && hit->object && (!best || !best->InFrontOf(*hit))) best = hit;  // ties: the later tester
+    });
+    return best ? best->object : Ref<GameObject>();
+}
+
+PointerInput::Pointer& PointerInput::Find(int id) {
+    for (Pointer& p : pointers_)
+        if (p.id == id) return p;
+    Pointer& p = pointers_.emplace_back();
+    p.id = id;
+    return p;
+}
+
+PointerEvent PointerInput::EventFor(const Pointer& p, Ref<GameObject> hit) const {
+    return PointerEvent{p.id, p.position, p.pressPosition, {}, std::move(hit)};
+}
+
+void PointerInput::Tick() {
+    pressedThisFrame_ = releasedThisFrame_ = false;
+    routing_.clear();
+    routing_.swap(queue_);  // what handlers report now is routed next frame
+    for (const Queued& q : routing_) {
+        bool anyDown = std::any_of(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.down; });
+        if (!anyDown) primary_ = q.id;  // the mouse, or the finger that comes down first
+        Pointer& p = Find(q.id);
+        switch (q.kind) {
+            case Kind::press: DoPress(p, q.position); break;
+            case Kind::move: DoMove(p, q.position); break;
+            case Kind::release: DoRelease(p, q.position); break;
+        }
+        if (q.kind == Kind::release && q.id != kMouse) {  // a lifted finger is gone
+            Pointer& gone = Find(q.id);
+            Hover(gone, EventFor(gone, {}));
+            pointers_.erase(pointers_.begin() + (&gone - pointers_.data()));
+        }
+    }
+}
+
+void PointerInput::Hover(Pointer& p, const PointerEvent& e) {
+    std::vector<Ref<GameObject>> now = ChainOf(e.hit);
+    auto in = [](const std::vector<Ref<GameObject>>& chain, const Ref<GameObject>& o) {
+        return std::find(chain.begin(), chain.end(), o) != chain.end();
+    };
+    std::vector<Ref<GameObject>> before = std::move(p.hovered);
+    p.hovered = now;
+    for (const Ref<GameObject>& o : before)
+        if (!in(now, o)) Deliver<PointerExitHandler>(o, &PointerExitHandler::OnPointerExit, e, "OnPointerExit");
+    for (const Ref<GameObject>& o : now)
+        if (!in(before, o)) Deliver<PointerEnterHandler>(o, &PointerEnterHandler::OnPointerEnter, e, "OnPointerEnter");
+}
+
+void PointerInput::DoPress(Pointer& p, Vector2 pos) {
+    if (p.down) DoRelease(p, p.position);  // a press we never heard the end of
+    p.position = pos;
+    if (p.id == primary_) {
+        position_ = pos;
+        pressedThisFrame_ = true;
+    }
+    Ref<GameObject> hit = HitTest(pos);
+    p.down = true;
+    p.dragging = false;
+    p.clickable = true;
+    p.pressPosition = p.lastDrag = pos;
+    PointerEvent e = EventFor(p, hit);
+    Hover(p, e);
+    p.pressTarget = Resolve<PointerPressHandler>(hit);
+    p.releaseTarget = Resolve<PointerReleaseHandler>(hit);
+    p.dragTarget = Resolve<PointerDragHandler>(hit);
+    p.clickTarget = Resolve<PointerClickHandler>(hit);
+    Deliver<PointerPressHandler>(p.pressTarget, &PointerPressHandler::OnPointerDown, e, "OnPointerDown");
+}
+
+void PointerInput::DoMove(Pointer& p, Vector2 pos) {
+    p.position = pos;
+    if (p.id == primary_) position_ = pos;
+    PointerEvent e = EventFor(p, HitTest(pos));
+    Hover(p, e);
+    if (!p.down || !p.dragTarget) return;
+    if (!p.dragging && Vector2::Distance(pos, p.pressPosition) < dragThreshold) return;
+    p.dragging = true;
+    p.clickable = false;  // the drag took the pointer
+    e.delta = pos - p.lastDrag;
+    p.lastDrag = pos;
+    Deliver<PointerDragHandler>(p.dragTarget, &PointerDragHandler::OnDrag, e, "OnDrag");
+}
+
+void PointerInput::DoRelease(Pointer& p, Vector2 pos) {
+    if (!p.down) return;
+    if (pos != p.position) DoMove(p, pos);
+    if (p.id == primary_) releasedThisFrame_ = true;
+    p.down = false;
+    Ref<GameObject> hit = HitTest(pos);
+    PointerEvent e = EventFor(p, hit);
+    Deliver<PointerReleaseHandler>(p.releaseTarget, &PointerReleaseHandler::OnPointerUp, e, "OnPointerUp");
+    if (p.clickable && p.clickTarget && Resolve<PointerClickHandler>(hit) == p.clickTarget)
+        Deliver<PointerClickHandler>(p.clickTarget, &PointerClickHandler::OnPointerClick, e, "OnPointerClick");
+    p.pressTarget = p.releaseTarget = p.dragTarget = p.clickTarget = {};
+}
+
+}  // namespace ts

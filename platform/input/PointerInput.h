@@ -1,0 +1,74 @@
+#pragma once
+#include <vector>
+
+#include "input/PointerEvent.h"
+#include "input/PointerHitTester.h"
+
+namespace ts {
+
+class Stage;
+
+// The stage's pointers. The backend reports presses, moves and releases (mouse and touch
+// alike, each pointer by its id, positions in screen pixels with y up) at any time; they are
+// routed in order at the start of the next frame (FramePhase::input): hit-tested (UI first,
+// then scene objects), then delivered to the handlers of PointerEvent.h. Pointer kMouse is the
+// mouse, which goes on hovering when its button is up; any other id is a finger, which leaves
+// (exit events) when it is lifted.
+class PointerInput {
+public:
+    static constexpr int kMouse = 0;
+
+    explicit PointerInput(Stage& stage) : stage_(stage) {}
+
+    static PointerInput& Install(Stage& stage);
+    static PointerInput* Of(const Stage& stage);
+
+    void Press(int pointerId, Vector2 screen);
+    void Move(int pointerId, Vector2 screen);
+    void Release(int pointerId, Vector2 screen);
+
+    // The primary pointer (the mouse, or the first finger down), as polled during a frame.
+    bool pressedThisFrame() const { return pressedThisFrame_; }
+    bool releasedThisFrame() const { return releasedThisFrame_; }
+    bool held() const;
+    Vector2 position() const { return position_; }
+
+    // The front-most object under a screen point; empty where nothing is hit or the
+    // hit-testers over it are switched off.
+    Ref<GameObject> HitTest(Vector2 screen) const;
+
+    float dragThreshold = 10;  // pixels a held pointer moves before drags are delivered
+
+    void Tick();
+
+private:
+    enum class Kind { press, move, release };
+    struct Queued {
+        Kind kind;
+        int id;
+        Vector2 position;
+    };
+    struct Pointer {
+        int id = 0;
+        bool down = false, dragging = false, clickable = false;
+        Vector2 position, pressPosition, lastDrag;
+        Ref<GameObject> pressTarget, releaseTarget, dragTarget, clickTarget;
+        std::vector<Ref<GameObject>> hovered;  // the object under it and its ancestors
+    };
+
+    Pointer& Find(int id);
+    PointerEvent EventFor(const Pointer& p, Ref<GameObject> hit) const;
+    void DoPress(Pointer& p, Vector2 pos);
+    void DoMove(Pointer& p, Vector2 pos);
+    void DoRelease(Pointer& p, Vector2 pos);
+    void Hover(Pointer& p, const PointerEvent& e);
+
+    Stage& stage_;
+    std::vector<Queued> queue_, routing_;
+    std::vector<Pointer> pointers_;
+    int primary_ = 0;
+    Vector2 position_;
+    bool pressedThisFrame_ = false, releasedThisFrame_ = false;
+};
+
+}  // namespace ts

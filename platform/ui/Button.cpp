@@ -1,0 +1,21 @@
+#include "ui/Button.h"
+
+#include "reflect/TypeBuilder.h"
+
+namespace ts {
+
+const TypeInfo& Button::StaticType() {
+    static const TypeInfo t = TypeBuilder<Button>("Button", &Selectable::StaticType())
+                                  .Field("onClick", &Button::onClick)
+                                  .Op("Click", &Button::Click)
+                                  .Build();
+    return t;
+}
+const TypeInfo& Button::type() const { return StaticType(); }
+TS_REGISTER_TYPE(Button)
+
+void Button::Click() {
+    if (interactable && isActiveAndEnabled()) onClick.Fire();
+}
+
+}  // namespace ts
