@@ -1,7 +1,9 @@
 #include "backends/null/NullBackend.h"
 
 #include "anim/Animators.h"
+#include "backends/null/NullInput.h"
 #include "backends/null/NullMedia.h"
+#include "backends/null/NullRender.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
 #include "tween/Tweener.h"
@@ -13,6 +15,8 @@ void InstallNullBackend(Stage& stage) {
     Tweener::Install(stage);
     Animators::Install(stage);
     InstallNullMedia(stage);
+    InstallNullRender(stage);
+    InstallNullInput(stage);
 }
 
 }  // namespace ts
