@@ -21,6 +21,7 @@ const TypeInfo& VideoPlayer::StaticType() {
                                   .Field("volume", &VideoPlayer::volume)
                                   .Field("renderMode", &VideoPlayer::renderMode)
                                   .Field("targetCamera", &VideoPlayer::targetCamera)
+                                  .Field("sortingOrder", &VideoPlayer::sortingOrder)
                                   .Field("prepared", &VideoPlayer::prepared)
                                   .Field("clipEnded", &VideoPlayer::clipEnded)
                                   .Op("Prepare", &VideoPlayer::Prepare)
@@ -176,6 +177,19 @@ void VideoPlayer::Step(double seconds) {
     }
     frame_ = decoder_->FrameAt(time_);
     clipEnded.Fire(Value(handle()));
+}
+
+void VideoPlayer::Submit(DrawContext& ctx) {
+    Camera* camera = targetCamera.empty() ? Camera::MainOf(stage()) : targetCamera.get();
+    if (!frame_ || !camera || !camera->isActiveAndEnabled()) return;
+    ctx.AddVideoFrame(*this, time_, sortingOrder);
+    // The backend fits the picture inside the item's rectangle: to cover the screen, the
+    // rectangle is the picture scaled until both sides reach the screen's edges.
+    const Vector2 screen = ctx.screen();
+    const float w = float(frame_->width), h = float(frame_->height);
+    if (renderMode != VideoRenderMode::cover || w <= 0 || h <= 0) return;
+    const float scale = std::max(screen.x / w, screen.y / h);
+    ctx.list().items.back().rect = {(screen.x - w * scale) / 2, (screen.y - h * scale) / 2, w * scale, h * scale};
 }
 
 void VideoPlayer::OnActivate() {

@@ -6,6 +6,8 @@
 #include "core/Component.h"
 #include "reflect/Enum.h"
 #include "reflect/Hook.h"
+#include "render/Camera.h"
+#include "render/DrawSource.h"
 #include "video/VideoDecoder.h"
 
 namespace ts {
@@ -13,7 +15,7 @@ namespace ts {
 class AudioSystem;
 class VideoSystem;
 
-// How a playing video is laid over the stage: `cover` fills the whole view of the target
+// How a video's picture is laid over the stage: `cover` fills the whole view of the target
 // camera (cropping what does not fit), `fit` shows the whole picture (with bars).
 TS_ENUM(VideoRenderMode, cover, fit)
 
@@ -32,7 +34,10 @@ TS_ENUM(VideoRenderMode, cover, fit)
 //   naming it and stays unprepared.
 // - The clip's own sound plays on the player's object at `volume`, with the pictures.
 // - Both notifications pass the player itself as their argument.
-class VideoPlayer : public Component {
+// - While it has a picture (playing, paused, or at the end of its clip), the picture covers
+//   the target camera's view (the main camera's when none is set) above the canvases up to
+//   `sortingOrder`; with a target camera that is gone or inactive, nothing is shown.
+class VideoPlayer : public Component, public DrawSource {
 public:
     const TypeInfo& type() const override;
     static const TypeInfo& StaticType();
@@ -45,7 +50,8 @@ public:
     bool playOnActivate = false;
     float volume = 1;  // of the clip's own sound, 0..1
     VideoRenderMode renderMode = VideoRenderMode::cover;
-    Ref<Component> targetCamera;  // the camera whose view the picture covers
+    Ref<Camera> targetCamera;
+    int sortingOrder = 0;  // drawn over canvases of this sorting order and lower
     Hook prepared;
     Hook clipEnded;
 
@@ -60,6 +66,8 @@ public:
     double length() const;                 // seconds; 0 while nothing is prepared or known
     // The picture to show now; null when nothing is playing or paused on a picture.
     const VideoFrame* frame() const { return frame_; }
+
+    void Submit(DrawContext& ctx) override;
 
 protected:
     void OnActivate() override;

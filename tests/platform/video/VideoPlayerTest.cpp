@@ -4,10 +4,13 @@
 
 #include "backends/null/NullAudio.h"
 #include "backends/null/NullBackend.h"
+#include "backends/null/NullRender.h"
 #include "backends/null/NullVideo.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
 #include "platform/content/TempFolder.h"
+#include "render/Camera.h"
+#include "render/Screen.h"
 #include "runtime/Log.h"
 #include "support/Probe.h"
 #include "video/VideoPlayer.h"
@@ -158,6 +161,43 @@ TEST_F(VideoStage, AnEndHandlerMayStopAndClearThePlayer) {
     EXPECT_EQ(endedAt.size(), 1u);
     EXPECT_FALSE(player->isPrepared());
     EXPECT_EQ(video->Events(Kind::stop, "X").size(), 1u);
+}
+
+TEST_F(VideoStage, ThePictureCoversTheTargetCamerasViewWhileThereIsOne) {
+    Screen::Of(stage) = Screen{1000, 1000};
+    auto* camera = stage.CreateObject("Camera")->AddComponent<Camera>();
+    player->targetCamera = camera;
+    player->sortingOrder = 3;
+    player->clip = Clip("Video/X", 1);  // 1280 x 720
+    auto videoItems = [&] {
+        std::vector<DrawItem> out;
+        for (const DrawItem& item : NullRenderOut::Of(stage)->last().items)
+            if (item.kind == DrawKind::videoFrame) out.push_back(item);
+        return out;
+    };
+    player->Play();
+    stage.Step(0.5f);
+    ASSERT_EQ(videoItems().size(), 1u);
+    DrawItem item = videoItems()[0];
+    EXPECT_EQ(item.source.get(), player);
+    EXPECT_EQ(item.layer, 3);
+    EXPECT_NEAR(item.videoTime, player->time(), 1e-9);
+    const float w = 1280 * 1000 / 720.f;  // scaled until the height fills the screen
+    EXPECT_NEAR(item.rect.x, (1000 - w) / 2, 1e-2f);
+    EXPECT_NEAR(item.rect.width, w, 1e-2f);
+    EXPECT_NEAR(item.rect.height, 1000, 1e-2f);
+
+    player->renderMode = VideoRenderMode::fit;
+    stage.Step(Stage::kFixedStep);
+    EXPECT_EQ(videoItems()[0].rect, (Rect{0, 0, 1000, 1000}));
+
+    camera->gameObject().SetActive(false);
+    stage.Step(Stage::kFixedStep);
+    EXPECT_TRUE(videoItems().empty());
+    camera->gameObject().SetActive(true);
+    player->Stop();
+    stage.Step(Stage::kFixedStep);
+    EXPECT_TRUE(videoItems().empty());
 }
 
 TEST(VideoPlayerStage, APlayerFromAStageFileFindsItsUrlAndCallsItsBindings) {
