@@ -84,7 +84,7 @@ void Animator::SetTrigger(const std::string& trigger) {
     int t = bound_->FindTrigger(trigger);
     if (t >= 0)
         pending_[size_t(t)] = 1;
-    else if (WarnOnce("trigger " + trigger))
+    else if (WarnOnce('t', trigger))
         Log::Warning("animation controller '" + bound_->resourcePath + "' has no trigger named '" + trigger + "'", this);
 }
 
@@ -100,7 +100,7 @@ void Animator::Play(const std::string& state) {
     int s = bound_->FindState(state);
     if (s >= 0)
         Restart(s);
-    else if (WarnOnce("state " + state))
+    else if (WarnOnce('s', state))
         Log::Warning("animation controller '" + bound_->resourcePath + "' has no state named '" + state + "'", this);
 }
 
@@ -113,10 +113,10 @@ bool Animator::IsPending(std::string_view trigger) const {
     return t >= 0 && pending_[size_t(t)];
 }
 
-bool Animator::WarnOnce(std::string key) {
-    for (const std::string& k : warned_)
-        if (k == key) return false;
-    warned_.push_back(std::move(key));
+bool Animator::WarnOnce(char kind, const std::string& name) {
+    for (const auto& [k, n] : warned_)
+        if (k == kind && n == name) return false;
+    warned_.emplace_back(kind, name);
     return true;
 }
 
@@ -158,8 +158,9 @@ void Animator::Enter(int state) {
         if (target) continue;
         const std::string& path = bound_->paths[c.target];
         target = path.empty() ? &transform() : transform().Find(path);
-        if (!target && WarnOnce("path " + path))
-            Log::Warning("'" + DescribeObject(&gameObject()) + "' has no child '" + path + "' to animate", this);
+        if (!target && WarnOnce('p', path))
+            Log::Warning(std::string("'").append(DescribeObject(&gameObject())).append("' has no child '").append(path).append("' to animate"),
+                         this);
     }
     Ref<Animator> self(this);
     const uint32_t entry = entries_;
@@ -211,7 +212,14 @@ bool Animator::Apply(const AnimationClip& clip) {
         switch (c.property) {
             case AnimatedProperty::position: t->setLocalPosition(Mix(t->localPosition(), c, v)); break;
             case AnimatedProperty::scale: t->setLocalScale(Mix(t->localScale(), c, v)); break;
-            case AnimatedProperty::rotation: t->setLocalEulerAngles(Mix(t->localEulerAngles(), c, v)); break;
+            case AnimatedProperty::rotation: {
+                Quaternion q = t->localRotation();
+                if (c.axes == 4 && q.x == 0 && q.y == 0)  // a turn in the plane: no round trip through Euler angles
+                    t->setLocalRotation(Quaternion::AngleAxis(v[0], Vector3::forward()));
+                else
+                    t->setLocalEulerAngles(Mix(t->localEulerAngles(), c, v));
+                break;
+            }
             case AnimatedProperty::alpha: SetAlpha(t->gameObject(), v[0]); break;
             case AnimatedProperty::active:
                 // Activation hooks run inside: they may stop this animator or change its state.
@@ -239,7 +247,7 @@ void Animator::Call(const AnimationEvent& event) {
             CallOperation(*c, event.op, event.arg);
             return;
         }
-    if (WarnOnce("op " + event.op))
+    if (WarnOnce('o', event.op))
         Log::Warning("no component of '" + DescribeObject(&gameObject()) + "' has an operation named '" + event.op +
                          "' (animation event)",
                      this);

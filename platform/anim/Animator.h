@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "anim/AnimatorController.h"
@@ -64,7 +65,8 @@ private:
     bool FireEvents(const AnimationClip& clip, double upTo);
     static bool StillOn(const Ref<Animator>& self, uint32_t entry);
     void Call(const AnimationEvent& event);
-    bool WarnOnce(std::string key);
+    // Kinds: 't'rigger, 's'tate, 'p'ath, 'o'peration.
+    bool WarnOnce(char kind, const std::string& name);
 
     const AnimatorController* bound_ = nullptr;  // the controller the vectors below are sized for
     int state_ = -1;
@@ -75,7 +77,7 @@ private:
     uint32_t entries_ = 0;   // counts state entries: an event that changes the state ends the step
     std::vector<uint8_t> pending_;         // per trigger
     std::vector<Ref<Transform>> targets_;  // per path, found when a state needs them
-    std::vector<std::string> warned_;
+    std::vector<std::pair<char, std::string>> warned_;
     bool running_ = false;  // active and switched on
     Animators* animators_ = nullptr;
     size_t slot_ = size_t(-1);

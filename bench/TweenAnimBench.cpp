@@ -1,0 +1,93 @@
+// Per-frame cost of 1,000 running tweens and of 1,000 running animators, and the heap
+// allocations a frame makes once they run (counted by the operator new below): both must be 0.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "anim/Animator.h"
+#include "anim/Animators.h"
+#include "anim/ControllerFile.h"
+#include "core/Stage.h"
+#include "reflect/LoadContext.h"
+#include "tween/Tween.h"
+#include "tween/Tweener.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Not inlined: the compiler must not pair these mallocs and frees with its own new and delete.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kCount = 1000;
+
+// Runs frames of `stage` as the benchmark's iterations and reports allocations per frame.
+void RunFrames(benchmark::State& st, ts::Stage& stage) {
+    for (int i = 0; i < 10; ++i) stage.RunFrame(ts::Stage::kFixedStep);  // past every first frame
+    long before = g_allocations.load();
+    for (auto _ : st) stage.RunFrame(ts::Stage::kFixedStep);
+    st.counters["allocs/frame"] = double(g_allocations.load() - before) / double(st.iterations());
+}
+
+void BM_Tweens1000(benchmark::State& st) {
+    ts::Stage stage;
+    ts::Tweener::Install(stage);
+    stage.Play();
+    for (int i = 0; i < kCount; ++i) {
+        ts::Transform& t = stage.CreateObject("t")->transform();
+        const float forever = 1e6f;  // seconds: every tween runs through the whole benchmark
+        switch (i % 4) {
+            case 0: ts::Tween::Move(t, {1, 2, 0}, forever).OnComplete([] {}); break;
+            case 1: ts::Tween::LocalMove(t, {1, 2, 0}, forever).SetDelay(0.05f); break;
+            case 2: ts::Tween::Scale(t, {2, 2, 2}, forever).SetEase(ts::Ease::inOutQuad); break;
+            case 3: ts::Tween::Sequence(stage).Append(ts::Tween::LocalMove(t, {0, 1, 0}, forever)).AppendCallback([] {}); break;
+        }
+    }
+    RunFrames(st, stage);
+    st.counters["running"] = double(stage.service<ts::Tweener>()->RunningCount());
+}
+BENCHMARK(BM_Tweens1000);
+
+constexpr const char* kController = R"({
+  "triggers": ["go"],
+  "states": [{"name": "Idle", "clip": "idle"}, {"name": "Go", "clip": "go", "next": "Idle"}],
+  "transitions": [{"from": "*", "trigger": "go", "to": "Go"}],
+  "clips": {
+    "idle": {"loop": true, "curves": [
+      {"property": "position", "keys": [[0, [0, 0]], [0.5, [0, 0.2]], [1, [0, 0]]]},
+      {"path": "Body", "property": "scale", "keys": [[0, 1], [0.5, 1.1], [1, 1]]},
+      {"path": "Body", "property": "rotation", "keys": [[0, 0], [1, 360]]}]},
+    "go": {"curves": [{"property": "position.x", "keys": [[0, 0], [0.5, 1]]}]}
+  }
+})";
+
+void BM_Animators1000(benchmark::State& st) {
+    ts::Stage stage;
+    ts::Animators::Install(stage);
+    ts::LoadContext ctx(stage, "bench.controller.json", ".");
+    std::shared_ptr<ts::AnimatorController> controller = ts::ReadAnimatorController(kController, ctx);
+    stage.Play();
+    for (int i = 0; i < kCount; ++i) {
+        ts::GameObject* go = stage.CreateObject("a");
+        stage.CreateObject("Body", &go->transform());
+        go->AddComponent<ts::Animator>()->controller = controller;
+    }
+    RunFrames(st, stage);
+    st.counters["running"] = double(stage.service<ts::Animators>()->RunningCount());
+}
+BENCHMARK(BM_Animators1000);
+
+}  // namespace
