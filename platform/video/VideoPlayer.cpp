@@ -153,7 +153,9 @@ void VideoPlayer::Step(double seconds) {
     const bool wasPlaying = playing_;
     if (announce_) {
         announce_ = false;
-        prepared.Fire(Value(handle()));  // a listener may play, stop or change the clip
+        Ref<VideoPlayer> self(this);
+        prepared.Fire(Value(handle()));  // a listener may play, stop, change the clip or destroy it all
+        if (!self) return;
         if (ready_ && playWhenReady_ && !playing_) StartPlaying();
     }
     if (!wasPlaying || !playing_) return;  // a start counts from the next frame
