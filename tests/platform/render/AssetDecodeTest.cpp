@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+
+#include "content/Resources.h"
+#include "content/StageLoader.h"
+#include "platform/render/TestScene.h"
+#include "render/Material.h"
+#include "render/SpriteRenderer.h"
+
+namespace fs = std::filesystem;
+
+namespace ts::test {
+namespace {
+
+// A stage folder with picture and material files, loaded on the null backend.
+class StageFolder {
+public:
+    StageFolder() {
+        std::string pattern = (fs::temp_directory_path() / "toystage-render-XXXXXX").string();
+        dir_ = mkdtemp(pattern.data());
+    }
+    ~StageFolder() { fs::remove_all(dir_); }
+
+    void Write(const std::string& path, const std::string& bytes) {
+        fs::create_directories((dir_ / path).parent_path());
+        std::ofstream(dir_ / path, std::ios::binary) << bytes;
+    }
+    StageLoadResult Load(TestScene& scene, const std::string& json) {
+        return LoadStageText(scene.stage, json, "stage.json", dir_);
+    }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+std::string Png(int w, int h) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (int v : {w, h})
+        for (int shift : {24, 16, 8, 0}) s += char((v >> shift) & 0xff);
+    return s + std::string(5, '\0');
+}
+
+std::string Jpeg(int w, int h) {
+    std::string s("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);  // start of image, APP0
+    s += std::string("\xff\xc0\0\x11\x08", 5);                                       // frame header, 8-bit
+    s += {char(h >> 8), char(h & 0xff), char(w >> 8), char(w & 0xff)};
+    return s + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
+}
+
+TEST(SpriteDecoding, ReadsTheSizeFromPngAndJpegHeaders) {
+    TestScene scene;
+    StageFolder folder;
+    folder.Write("Image/UI/Play.png", Png(300, 120));
+    folder.Write("Image/Skill/XuSkill1.jpg", Jpeg(640, 360));
+    folder.Write("Image/Broken.png", "\x89PNG but nothing after");
+    ASSERT_TRUE(folder.Load(scene, R"({"objects": []})").errors.empty());
+    Resources& r = *Resources::Of(scene.stage);
+
+    auto play = r.Load<Sprite>("Image/UI/Play");
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->name, "Play");
+    EXPECT_EQ(play->pixelWidth, 300);
+    EXPECT_EQ(play->size(), (Vector2{3, 1.2f}));
+    auto skill = r.Load<Sprite>("Image/Skill/XuSkill1");
+    ASSERT_TRUE(skill);
+    EXPECT_EQ(skill->pixelWidth, 640);
+    EXPECT_EQ(skill->pixelHeight, 360);
+
+    EXPECT_FALSE(r.Load<Sprite>("Image/Missing"));
+    EXPECT_EQ(scene.log.Count(LogLevel::error), 0u);  // missing is silent
+    EXPECT_FALSE(r.Load<Sprite>("Image/Broken"));
+    EXPECT_TRUE(scene.log.Contains(LogLevel::error, "Broken.png: cannot be decoded: PNG header is cut short"));
+}
+
+TEST(MaterialFiles, AreSharedAssetsThatStageFilesName) {
+    TestScene scene;
+    StageFolder folder;
+    folder.Write("Materials/LightArea.material.json",
+                 R"({"shader": "Toystage/Directional Alpha Fade", "floats": {"_DirectionalAlphaFadeFade": 3.8}})");
+    folder.Write("Materials/Plain.material.json", R"({"shader": "Sprites/Default"})");
+    folder.Write("Materials/Odd.material.json", R"({"shader": "Standard"})");
+    folder.Write("Image/Light.png", Png(100, 100));
+    StageLoadResult load = folder.Load(scene, R"({"objects": [
+        {"name": "Light", "components": [{"type": "SpriteRenderer", "sprite": "Image/Light",
+                                          "material": "Materials/LightArea", "sortingOrder": 3}]},
+        {"name": "Other", "components": [{"type": "SpriteRenderer", "material": "Materials/LightArea"}]},
+        {"name": "Odd", "components": [{"type": "SpriteRenderer", "material": "Materials/Odd"}]}]})");
+    ASSERT_EQ(load.errors.size(), 1u);
+    EXPECT_NE(load.errors[0].find("/objects/2/components/0/material: material 'Materials/Odd' not found"),
+              std::string::npos);
+    EXPECT_TRUE(scene.log.Contains(LogLevel::error, "Odd.material.json: cannot be decoded: /shader: no shader named 'Standard'"));
+
+    auto& light = *scene.stage.Find("Light")->GetComponent<SpriteRenderer>();
+    auto& other = *scene.stage.Find("Other")->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(light.sharedMaterial);
+    EXPECT_EQ(light.sharedMaterial, other.sharedMaterial);
+    EXPECT_EQ(light.sharedMaterial->name, "LightArea");
+    EXPECT_FLOAT_EQ(light.activeMaterial().GetFloat(kFadeAmount), 3.8f);
+    EXPECT_EQ(light.sortingOrder, 3);
+    EXPECT_EQ(light.sprite->pixelWidth, 100);
+    EXPECT_EQ(&Resources::Of(scene.stage)->Load<Material>("Materials/Plain")->shader(), &Shader::UnlitAlphaBlended());
+}
+
+}  // namespace
+}  // namespace ts::test

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/render/TestScene.h"
+#include "render/LineRenderer.h"
+#include "render/LineStrip.h"
+
+namespace ts::test {
+namespace {
+
+Gradient RedToBlue() {
+    Gradient g;
+    g.SetKeys({{{1, 0, 0, 1}, 0}, {{0, 0, 1, 1}, 1}}, {{1, 0}, {0.5f, 1}});
+    return g;
+}
+
+struct Strip {
+    std::vector<StripVertex> v;
+    std::vector<uint32_t> i;
+    size_t triangles() const { return i.size() / 3; }
+};
+
+Strip Expand(std::vector<Vector3> points, LineStyle style) {
+    Strip s;
+    ExpandLine(points, style, s.v, s.i);
+    return s;
+}
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST(LineStrip, WidthAndColourFollowTheLengthFromStartToEnd) {
+    Gradient g = RedToBlue();
+    LineStyle style;
+    style.startWidth = 1;
+    style.endWidth = 3;
+    style.gradient = &g;
+    Strip s = Expand({{0, 0, 0}, {4, 0, 0}}, style);
+    ASSERT_EQ(s.v.size(), 4u);
+    EXPECT_EQ(s.triangles(), 2u);
+    ExpectNear(s.v[0].position, {0, 0.5f, 0});
+    ExpectNear(s.v[1].position, {0, -0.5f, 0});
+    ExpectNear(s.v[2].position, {4, -1.5f, 0});
+    ExpectNear(s.v[3].position, {4, 1.5f, 0});
+    EXPECT_EQ(s.v[0].color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(s.v[3].color, (Color{0, 0, 1, 0.5f}));
+
+    // The middle point of (0,0) (1,0) (4,0) lies a quarter of the way along.
+    Strip bent = Expand({{0, 0, 0}, {1, 0, 0}, {4, 0, 0}}, style);
+    ASSERT_EQ(bent.v.size(), 8u);
+    EXPECT_NEAR(bent.v[4].position.y, 0.75f, 1e-5f);  // width 1 + 2 × 0.25
+    EXPECT_NEAR(bent.v[4].color.r, 0.75f, 1e-5f);
+    EXPECT_NEAR(bent.v[4].color.a, 0.875f, 1e-5f);
+}
+
+TEST(LineStrip, CapsRoundTheEndsAndCornersFillTheOutside) {
+    LineStyle style;
+    style.startWidth = style.endWidth = 2;
+    style.capVertices = 2;
+    Strip capped = Expand({{0, 0, 0}, {4, 0, 0}}, style);
+    EXPECT_EQ(capped.triangles(), 2u + 2 * 3);
+    float behind = 0, beyond = 0;
+    for (const StripVertex& v : capped.v) {
+        EXPECT_LE(std::abs(v.position.y), 1.0001f);
+        behind = std::min(behind, v.position.x);
+        beyond = std::max(beyond, v.position.x);
+    }
+    EXPECT_NEAR(behind, -std::sin(2 * std::numbers::pi_v<float> / 3), 1e-4f);  // cap points at 0, 60, 120, 180 degrees
+    EXPECT_NEAR(beyond, 4 + std::sin(2 * std::numbers::pi_v<float> / 3), 1e-4f);
+
+    // A left turn at (4, 0): the notch is on the right-hand, outer side.
+    style.capVertices = 0;
+    std::vector<Vector3> ell{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
+    EXPECT_EQ(Expand(ell, style).triangles(), 4u);
+    style.cornerVertices = 3;
+    Strip rounded = Expand(ell, style);
+    ASSERT_EQ(rounded.triangles(), 4u + 4);
+    for (size_t k = 8; k < rounded.v.size(); ++k) {
+        Vector3 p = rounded.v[k].position;
+        EXPECT_TRUE(p.x >= 4 - 1e-4f && p.y <= 1e-4f) << k;  // the fan stays in the outer quarter
+        if (k > 8) {
+            EXPECT_NEAR(Vector3::Distance(p, {4, 0, 0}), 1, 1e-4f);
+        }
+    }
+}
+
+TEST(LineStrip, DegenerateLinesDrawNothingAndALoopHasNoEnds) {
+    LineStyle style;
+    style.capVertices = 4;
+    EXPECT_TRUE(Expand({{1, 1, 0}}, style).v.empty());
+    EXPECT_TRUE(Expand({{1, 1, 0}, {1, 1, 0}}, style).v.empty());
+    EXPECT_TRUE(Expand({{0, 0, 0}, {0, 0, 5}}, style).v.empty());  // seen end on
+    style.loop = true;
+    EXPECT_EQ(Expand({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, style).triangles(), 4u * 2);
+}
+
+TEST(LineRenderer, DrawsLocalPointsWhereItsObjectIs) {
+    TestScene scene;
+    scene.AddCamera();  // 108 pixels per world unit
+    GameObject& go = scene.Add("Line", nullptr, {1, 1, 0});
+    go.transform().setLocalScale({2, 2, 2});
+    auto* lr = go.AddComponent<LineRenderer>();
+    lr->useWorldSpace = false;
+    lr->SetPositionCount(2);
+    lr->SetPosition(1, {1, 0, 0});
+    lr->SetPosition(5, {9, 9, 9});  // out of range: ignored
+    lr->startWidth = lr->endWidth = 0.5f;
+    lr->widthMultiplier = 2;
+    lr->colorGradient = RedToBlue();
+    scene.Frame();
+    const DrawItem* item = scene.frame().Find(*lr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->kind, DrawKind::line);
+    EXPECT_EQ(item->sprite, nullptr);
+    auto v = scene.frame().VerticesOf(*item);
+    ASSERT_EQ(v.size(), 4u);
+    // From world (1, 1) to (3, 1), 1 unit wide (widths ignore the scale).
+    EXPECT_NEAR(v[0].position.x, 960 + 108, 1e-2f);
+    EXPECT_NEAR(v[0].position.y, 540 + 108 * 1.5f, 1e-2f);
+    EXPECT_NEAR(v[2].position.x, 960 + 3 * 108, 1e-2f);
+    EXPECT_NEAR(v[2].position.y, 540 + 108 * 0.5f, 1e-2f);
+    EXPECT_EQ(v[0].color, (Color{1, 0, 0, 1}));
+
+    lr->SetPositionCount(1);
+    scene.Frame();
+    EXPECT_EQ(scene.frame().Find(*lr), nullptr);
+}
+
+}  // namespace
+}  // namespace ts::test
