@@ -1,5 +1,6 @@
 #include "anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "anim/Animators.h"
@@ -54,18 +55,27 @@ void Animator::OnActivate() {
     running_ = true;
     animators_ = &Animators::Install(stage());
     animators_->Add(*this);
-    Bind();
+    if (controller.get() != bound_) Bind();
 }
 
 void Animator::OnDeactivate() {
     running_ = false;
     if (animators_) animators_->Remove(*this);
+    // Reset here rather than on activation: a sibling's activation hook may fire a trigger
+    // before this one's runs, and that trigger must be kept.
+    Reset();
 }
 
 void Animator::Bind() {
     bound_ = controller.get();
-    pending_.assign(bound_ ? bound_->triggers.size() : 0, 0);
-    targets_.assign(bound_ ? bound_->paths.size() : 0, Ref<Transform>());
+    pending_.resize(bound_ ? bound_->triggers.size() : 0);
+    targets_.resize(bound_ ? bound_->paths.size() : 0);
+    Reset();
+}
+
+void Animator::Reset() {
+    std::fill(pending_.begin(), pending_.end(), 0);
+    std::fill(targets_.begin(), targets_.end(), Ref<Transform>());
     Restart(bound_ ? bound_->defaultState : -1);
 }
 
@@ -79,7 +89,7 @@ void Animator::Restart(int state) {
 
 void Animator::SetTrigger(const std::string& trigger) {
     TriggerLog::Of(stage()).Record(gameObject(), trigger);
-    if (!running_ || !controller) return;
+    if (!isActiveAndEnabled() || !controller) return;
     if (controller.get() != bound_) Bind();
     int t = bound_->FindTrigger(trigger);
     if (t >= 0)
@@ -95,7 +105,7 @@ void Animator::ResetTrigger(const std::string& trigger) {
 }
 
 void Animator::Play(const std::string& state) {
-    if (!running_ || !controller) return;
+    if (!isActiveAndEnabled() || !controller) return;
     if (controller.get() != bound_) Bind();
     int s = bound_->FindState(state);
     if (s >= 0)

@@ -22,7 +22,7 @@ namespace ts {
 //      per pass; at the end of a once-through clip enter the state's next state, if it has one,
 //      or hold the last pose (and stop writing it, so code may move the object afterwards).
 // A trigger stays pending until a transition takes it, ResetTrigger clears it, or the
-// controller restarts: in its default state, each time its object becomes active.
+// controller restarts: in its default state, each time its object becomes active again.
 class Animators;
 
 class Animator : public Component {
@@ -55,6 +55,7 @@ private:
     friend class Animators;
     void Step(float seconds);
     void Bind();
+    void Reset();
     void Restart(int state);
     bool TakeTrigger();
     void Enter(int state);

@@ -42,6 +42,12 @@ public:
 
     std::vector<std::string> heard;
     Color color = Color::white();
+    std::string fireOnCreate;  // as a card does when it is cloned
+
+protected:
+    void OnCreate() override {
+        if (!fireOnCreate.empty()) GetComponent<Animator>()->SetTrigger(fireOnCreate);
+    }
 };
 TS_REGISTER_TYPE(Listener)
 
@@ -176,6 +182,20 @@ TEST_F(Animations, AReactivatedObjectRestartsItsControllerInTheDefaultState) {
     Frames(1);
     EXPECT_EQ(animator->currentState(), "Opening");
     EXPECT_EQ(listener->heard, (Strings{"start@1", "start@111"}));
+}
+
+TEST_F(Animations, ATriggerFiredByASiblingAsTheObjectComesUpIsKept) {
+    GameObject* holder = stage.CreateObject("holder");
+    holder->SetActive(false);
+    GameObject* card = stage.CreateObject("card", &holder->transform());
+    card->AddComponent<Listener>()->fireOnCreate = "open";  // its hooks run before the animator's
+    Animator* cardAnimator = card->AddComponent<Animator>();
+    Use(kDevice);
+    cardAnimator->controller = animator->controller;
+    holder->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(cardAnimator->currentState(), "Opening");
+    EXPECT_EQ(TriggerLog::Of(stage).Fired("holder/card"), Strings{"open"});
 }
 
 TEST_F(Animations, ALoopingClipFiresItsEventsOncePerPass) {
