@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "input/Collider2D.h"
+#include "input/Input.h"
+#include "input/Physics2DRaycaster.h"
+#include "platform/render/TestScene.h"
+#include "reflect/TypeBuilder.h"
+#include "render/SpriteRenderer.h"
+#include "ui/Button.h"
+#include "ui/GraphicRaycaster.h"
+#include "ui/Image.h"
+
+namespace ts::test {
+namespace {
+
+std::vector<std::string>& Events() {
+    static std::vector<std::string> e;
+    return e;
+}
+
+// Notes every pointer event it gets as "<object>.<event>".
+class Recorder : public Component,
+                 public PointerPressHandler,
+                 public PointerReleaseHandler,
+                 public PointerDragHandler,
+                 public PointerClickHandler,
+                 public PointerEnterHandler,
+                 public PointerExitHandler {
+public:
+    const TypeInfo& type() const override { return StaticType(); }
+    static const TypeInfo& StaticType() {
+        static const TypeInfo t = TypeBuilder<Recorder>("Recorder").Build();
+        return t;
+    }
+    PointerEvent last;
+
+    void OnPointerDown(const PointerEvent& e) override { Note("down", e); }
+    void OnPointerUp(const PointerEvent& e) override { Note("up", e); }
+    void OnDrag(const PointerEvent& e) override { Note("drag", e); }
+    void OnPointerClick(const PointerEvent& e) override { Note("click", e); }
+    void OnPointerEnter(const PointerEvent& e) override { Note("enter", e); }
+    void OnPointerExit(const PointerEvent& e) override { Note("exit", e); }
+
+private:
+    void Note(const char* what, const PointerEvent& e) {
+        Events().push_back(gameObject().name + "." + what);
+        last = e;
+    }
+};
+
+// A camera (108 pixels per world unit on 1920 x 1080) that hit-tests scene objects, a doll of
+// 2 x 2 units at the origin, and a canvas that hit-tests its icon at the top-left.
+struct Routing : TestScene {
+    Physics2DRaycaster* sceneHits;
+    GraphicRaycaster* uiHits;
+    Recorder* doll;
+    Button* icon;
+    int clicks = 0;
+
+    Routing() {
+        Events().clear();
+        Camera& cam = AddCamera();
+        sceneHits = cam.gameObject().AddComponent<Physics2DRaycaster>();
+        GameObject& d = Add("Doll");
+        d.AddComponent<BoxCollider2D>()->size = {2, 2};
+        doll = d.AddComponent<Recorder>();
+        Canvas& canvas = AddCanvas();
+        uiHits = canvas.gameObject().AddComponent<GraphicRaycaster>();
+        GameObject& i = AddRect("Icon", canvas.gameObject(), {-800, 400}, {100, 100});
+        i.AddComponent<Image>();
+        icon = i.AddComponent<Button>();
+        icon->onClick.AddListener([this](const Value&) { ++clicks; });
+        Frame();
+    }
+};
+
+TEST(PointerRouting, PressDragAndReleaseReachThePressedObject) {
+    Routing r;
+    ASSERT_TRUE(r.pointer().PressOn("Doll"));
+    r.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(r.doll->last.position, (Vector2{960, 540}));
+    r.pointer().Move({965, 540});  // within the drag threshold
+    r.Frame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    r.pointer().Move({1068, 540});
+    r.Frame();
+    EXPECT_EQ(r.doll->last.delta, (Vector2{108, 0}));  // the first drag counts from the press
+    EXPECT_EQ(r.doll->last.pressPosition, (Vector2{960, 540}));
+    r.pointer().Move({1100, 540});
+    r.Frame();
+    EXPECT_EQ(r.doll->last.delta, (Vector2{32, 0}));
+    EXPECT_EQ(Input::mousePosition(), (Vector3{1100, 540, 0}));
+    r.pointer().Release({1500, 900});  // off the doll
+    r.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    // The drag goes on off the doll, and the release's own move is a drag too.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.down", "Doll.drag", "Doll.exit", "Doll.drag",
+                                                  "Doll.drag", "Doll.up"}));
+    EXPECT_FALSE(r.doll->last.hit);
+    r.Frame();
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
+
+TEST(PointerRouting, AClickIsAPressAndReleaseOnTheSameObjectWithoutADrag) {
+    Routing r;
+    r.pointer().PressOn("Doll");
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.down", "Doll.up", "Doll.click"}));
+    Events().clear();
+    ASSERT_TRUE(r.pointer().PressOn("Canvas/Icon"));
+    r.pointer().MoveTo("Doll");
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(r.clicks, 0);  // released elsewhere
+    ASSERT_TRUE(r.pointer().PressOn("Canvas/Icon"));
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(r.clicks, 1);
+}
+
+TEST(PointerRouting, EventsGoToTheNearestLiveHandlerUpTheHierarchy) {
+    Routing r;
+    GameObject& arm = r.Add("Arm", &r.doll->gameObject(), {3, 0, 0});
+    arm.AddComponent<BoxCollider2D>();
+    auto* armRecorder = arm.AddComponent<Recorder>();
+    armRecorder->enabled = false;
+    r.pointer().PressOn("Doll/Arm");
+    r.Frame();
+    EXPECT_EQ(r.doll->last.hit.get(), &arm);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.down"}));
+
+    r.doll->enabled = false;  // switched off during the press: it hears no more
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(Events().size(), 2u);
+}
+
+TEST(PointerRouting, NothingReachesTheStageWithBothHitTestersOff) {
+    Routing r;
+    r.sceneHits->enabled = false;
+    r.uiHits->enabled = false;
+    for (const char* target : {"Doll", "Canvas/Icon"}) {
+        ASSERT_TRUE(r.pointer().PressOn(target));
+        r.pointer().Release();
+        r.Frame();
+    }
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(r.clicks, 0);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));  // polling still sees the pointer
+
+    r.uiHits->enabled = true;  // each one alone
+    r.pointer().PressOn("Doll");
+    r.pointer().Release();
+    ASSERT_TRUE(r.pointer().PressOn("Canvas/Icon"));
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(r.clicks, 1);
+    r.uiHits->enabled = false;
+    r.sceneHits->enabled = true;
+    r.pointer().PressOn("Doll");
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(Events().size(), 4u);
+}
+
+TEST(PointerRouting, UiIsInFrontOfSceneObjectsUnlessItsHitTesterIsOff) {
+    Routing r;
+    r.icon->transform().setPosition({960, 540, 0});  // over the doll
+    r.pointer().PressOn("Doll");
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(r.clicks, 1);
+    EXPECT_TRUE(Events().empty());
+    r.uiHits->enabled = false;
+    r.pointer().PressOn("Doll");
+    r.Frame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.down"}));
+}
+
+TEST(PointerRouting, OverlappingSceneObjectsGoBySortingThenDepth) {
+    Routing r;
+    r.doll->gameObject().SetActive(false);
+    auto add = [&](const char* name, int order, float z) {
+        GameObject& go = r.Add(name, nullptr, {0, 0, z});
+        go.AddComponent<CircleCollider2D>();
+        go.AddComponent<SpriteRenderer>()->sortingOrder = order;
+        go.AddComponent<Recorder>();
+    };
+    add("Low", 1, -5);
+    add("High", 2, 0);
+    add("Near", 2, -1);
+    add("Later", 2, -1);
+    PointerInput& p = *PointerInput::Of(r.stage);
+    EXPECT_EQ(p.HitTest({960, 540})->name, "Later");  // equal sorting and depth: later in the hierarchy
+    r.stage.Find("Later")->SetActive(false);
+    EXPECT_EQ(p.HitTest({960, 540})->name, "Near");
+    r.stage.Find("Near")->GetComponent<SpriteRenderer>()->sortingOrder = 0;
+    EXPECT_EQ(p.HitTest({960, 540})->name, "High");
+    EXPECT_FALSE(p.HitTest({960 + 55, 540}));  // outside the circles of radius 0.5
+}
+
+TEST(PointerRouting, HoverEntersAndExitsAndALiftedFingerLeaves) {
+    Routing r;
+    r.pointer().MoveTo("Doll");
+    r.pointer().Move({100, 100});
+    r.Frame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.exit"}));
+    Events().clear();
+    const int finger = 3;
+    r.pointer().PressOn("Doll", finger);
+    r.pointer().Release(finger);
+    r.Frame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.down", "Doll.up", "Doll.click", "Doll.exit"}));
+}
+
+}  // namespace
+}  // namespace ts::test
