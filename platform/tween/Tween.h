@@ -9,8 +9,8 @@
 // - A tween lasts its delay plus its duration, counted from the moment it is made; it takes its
 //   start value when its delay is over. The first tween tick after it is made is its first.
 // - A duration of 0 or less ends at the target value on that first tick, and calls back.
-// - A tween whose transform is destroyed ends without calling back; so does a sequence holding
-//   it. A killed tween never calls back either.
+// - A tween whose transform is destroyed, or that is killed, ends without calling back, and so
+//   does a sequence holding it.
 // - Several tweens on one transform run side by side; those ending on one tick call back in
 //   the order they were made.
 // - Every tween eases with the stage's Tweener::defaultEase (quadratic ease-out) unless told.
