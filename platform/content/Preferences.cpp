@@ -28,7 +28,8 @@ constexpr int kFormat = 1;
 template <class Entry>
 bool ReadEntry(const Json& j, Entry& out) {
     if (!j.is_object() || j.size() != 1) return false;
-    const auto& [type, v] = *j.items().begin();
+    const std::string& type = j.begin().key();
+    const Json& v = j.begin().value();
     if (type == "float" && v.is_number()) {
         double d = v.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
@@ -130,14 +131,15 @@ void Preferences::Load() {
         MoveAside("has no \"values\" object");
         return;
     }
-    for (const auto& [key, value] : j["values"].items()) {
+    const Json& values = j["values"];
+    for (auto it = values.begin(); it != values.end(); ++it) {
         Entry e;
-        if (!ReadEntry(value, e)) {
+        if (!ReadEntry(it.value(), e)) {
             values_.clear();
-            MoveAside("has a value under \"" + key + "\" that is not a float, int or string");
+            MoveAside("has a value under \"" + it.key() + "\" that is not a float, int or string");
             return;
         }
-        values_.emplace(key, std::move(e));
+        values_.emplace(it.key(), std::move(e));
     }
 }
 
