@@ -1,11 +1,8 @@
 // Per-frame cost of 1,000 running tweens and of 1,000 running animators, and the heap
-// allocations a frame makes once they run (counted by the operator new below): both must be 0.
+// allocations a frame makes once they run (counted by the bench binary's operator new): both must be 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocCounter.h"
 #include "anim/Animator.h"
 #include "anim/Animators.h"
 #include "anim/ControllerFile.h"
@@ -15,31 +12,15 @@
 #include "tween/Tweener.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Not inlined: the compiler must not pair these mallocs and frees with its own new and delete.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr int kCount = 1000;
 
 // Runs frames of `stage` as the benchmark's iterations and reports allocations per frame.
 void RunFrames(benchmark::State& st, ts::Stage& stage) {
     for (int i = 0; i < 10; ++i) stage.RunFrame(ts::Stage::kFixedStep);  // past every first frame
-    long before = g_allocations.load();
+    size_t before = ts::bench::Allocations();
     for (auto _ : st) stage.RunFrame(ts::Stage::kFixedStep);
-    st.counters["allocs/frame"] = double(g_allocations.load() - before) / double(st.iterations());
+    st.counters["allocs/frame"] = double(ts::bench::Allocations() - before) / double(st.iterations());
 }
 
 void BM_Tweens1000(benchmark::State& st) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "content/AssetField.h"  // asset fields are registered like any other
 #include "reflect/FieldTraits.h"
 #include "reflect/TypeInfo.h"
 

@@ -6,6 +6,7 @@
 #include "backends/null/NullRender.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
+#include "input/BackAction.h"
 #include "tween/Tweener.h"
 
 namespace ts {
@@ -17,6 +18,7 @@ void InstallNullBackend(Stage& stage) {
     InstallNullMedia(stage);
     InstallNullRender(stage);
     InstallNullInput(stage);
+    BackAction::Install(stage);
 }
 
 }  // namespace ts

@@ -1,0 +1,314 @@
+#include "Morvane.h"
+
+#include "CameraShake.h"
+#include "Flarewand.h"
+#include "SoundManager.h"
+#include "Xtb.h"
+#include "core/Stage.h"
+#include "reflect/TypeBuilder.h"
+#include "runtime/Application.h"
+#include "runtime/Log.h"
+
+namespace ts {
+
+const TypeInfo& Morvane::StaticType() {
+    static const TypeInfo t =
+        TypeBuilder<Morvane>("Morvane")
+            .Field("morvaneState", &Morvane::morvaneState)
+            .Field("topAni", &Morvane::topAni)
+            .Field("mainAni", &Morvane::mainAni)
+            .Field("sthAni", &Morvane::sthAni)
+            .Field("sthExAni", &Morvane::sthExAni)
+            .Field("isOpen", &Morvane::isOpen)
+            .Field("openEffect", &Morvane::openEffect)
+            .Field("XdollPre", &Morvane::XdollPre)
+            .Field("XcydollPre", &Morvane::XcydollPre)
+            .Field("dollPos", &Morvane::dollPos)
+            .Field("burst", &Morvane::burst)
+            .Field("xbg", &Morvane::xbg)
+            .Field("xlinebg", &Morvane::xlinebg)
+            .Field("xlineRainbowbg", &Morvane::xlineRainbowbg)
+            .Field("xlineRainbowGoldbg", &Morvane::xlineRainbowGoldbg)
+            .Field("xlineYellowbg", &Morvane::xlineYellowbg)
+            .Field("xlinePurplebg", &Morvane::xlinePurplebg)
+            .Field("baozouline", &Morvane::baozouline)
+            .Field("curXlineBg", &Morvane::curXlineBg)
+            .Field("henshinbg", &Morvane::henshinbg)
+            .Field("curChar", &Morvane::curChar)
+            .Field("curPartner", &Morvane::curPartner)
+            .Field("curCard", &Morvane::curCard)
+            .Field("curDoll", &Morvane::curDoll)
+            .Field("xPre", &Morvane::xPre)
+            .Field("charPos", &Morvane::charPos)
+            .Field("partnerPos", &Morvane::partnerPos)
+            .Field("charEffectPos", &Morvane::charEffectPos)
+            .Field("multiCharEffectPos", &Morvane::multiCharEffectPos)
+            .Field("backLight", &Morvane::backLight)
+            .Field("toggle", &Morvane::toggle)
+            .Field("cardPos", &Morvane::cardPos)
+            .Field("yellowInsertLight", &Morvane::yellowInsertLight)
+            .Field("offArmorEffect", &Morvane::offArmorEffect)
+            .Field("rel", &Morvane::rel)
+            .Field("backIcon", &Morvane::backIcon)
+            .Field("xDollIcon", &Morvane::xDollIcon)
+            .Field("xCyDollIcon", &Morvane::xCyDollIcon)
+            .Field("tbIcon", &Morvane::tbIcon)
+            .Field("fwIcon", &Morvane::fwIcon)
+            .Field("removeArmorIcon", &Morvane::removeArmorIcon)
+            .Field("removeRelIcon", &Morvane::removeRelIcon)
+            .Field("CardIcon", &Morvane::CardIcon)
+            .Field("hybrid25Cards", &Morvane::hybrid25Cards)
+            .Field("MaxLight", &Morvane::MaxLight)
+            .Field("yzz", &Morvane::yzz)
+            .Field("enterBaozou", &Morvane::enterBaozou)
+            .Field("exitBaozou", &Morvane::exitBaozou)
+            .Field("ZdunVsAlw", &Morvane::ZdunVsAlw)
+            .Field("bgMeta", &Morvane::bgMeta)
+            .Op("PressTop", &Morvane::PressTop)
+            .Op("OpenAnClose", &Morvane::OpenAnClose)
+            .Op("SetXbg", &Morvane::SetXbg)
+            .Op("InitChar", &Morvane::InitChar)
+            .Op("BackXChar", &Morvane::BackXChar)
+            .Op("InitXcyDoll", &Morvane::InitXcyDoll)
+            .Op("Back", &Morvane::Back)
+            .Op("RemoveArmor", &Morvane::RemoveArmor)
+            .Op("RemoveRel", &Morvane::RemoveRel)
+            .Op("SthEx", &Morvane::SthEx)
+            .Op("EnterBaoZou", &Morvane::EnterBaoZou)
+            .Op("ExitBaoZou", &Morvane::ExitBaoZou)
+            .Op("HuiFu", &Morvane::HuiFu)
+            .Op("SetCurXLineBg", &Morvane::SetCurXLineBg)
+            .Op("SetPos", &Morvane::SetPos)
+            .Op("SetPos2", &Morvane::SetPos2)
+            .Op("SetPos3", &Morvane::SetPos3)
+            .Build();
+    return t;
+}
+const TypeInfo& Morvane::type() const { return StaticType(); }
+TS_REGISTER_TYPE(Morvane)
+
+namespace {
+void Sound(const char* path) { SoundManager::instance->PlaySound(path, 1); }
+void Shake(float amount, float duration) { CameraShake::instance->Toshake(amount, duration); }
+void Show(const Ref<GameObject>& go, bool on) { go->SetActive(on); }
+void Restart(const Ref<GameObject>& go) {
+    go->SetActive(false);
+    go->SetActive(true);
+}
+Transform& CameraTransform() { return CameraShake::instance->transform(); }
+}  // namespace
+
+void Morvane::OnCreate() {
+    instance = this;
+    Application::targetFrameRate = 60;
+    Show(yzz, true);
+}
+
+void Morvane::OnFirstFrame() { Sound("Audio/start"); }
+
+void Morvane::PressTop() {
+    topAni->SetTrigger("top");
+    OpenAnClose();
+}
+
+void Morvane::OpenAnClose() {
+    if (isOpen) {
+        mainAni->SetTrigger("close");
+    } else {
+        mainAni->SetTrigger("open");
+        if (morvaneState == MorvaneState::beforeEnter) {
+            Sound("Audio/Morvane/open");
+            Restart(openEffect);
+            Shake(0.05f, 0.05f);
+            GameObject* doll = stage().Clone(*XdollPre, dollPos.get());
+            if (auto* ani = doll->GetComponent<Animator>()) ani->SetTrigger("app");
+            if (curCard) stage().Destroy(&curCard->gameObject());
+            Invoke("SetXbg", 1.0f);
+        }
+    }
+    isOpen = !isOpen;
+}
+
+void Morvane::SetXbg() {
+    Show(xbg, true);
+    morvaneState = MorvaneState::afterEnter;
+}
+
+void Morvane::CloneHero() {
+    if (curChar) stage().Destroy(&curChar->gameObject());
+    GameObject* hero = stage().Clone(*xPre, charPos.get());
+    curChar = hero->GetComponent<Character>();
+}
+
+void Morvane::InitChar() {
+    CloneHero();
+    curChar->animator->SetTrigger("app");
+    SetCurXLineBg(xlinebg);
+    morvaneState = MorvaneState::afterHenshin;
+    Show(xCyDollIcon, true);
+    Show(xbg, false);
+    Show(backIcon, true);
+}
+
+void Morvane::BackXChar() {
+    CloneHero();
+    Show(xlinebg, true);
+    SetCurXLineBg(xlinebg);
+    morvaneState = MorvaneState::afterHenshin;
+    Show(tbIcon, false);
+    Show(fwIcon, false);
+    Show(removeArmorIcon, false);
+}
+
+void Morvane::InitXcyDoll() {
+    if (morvaneState == MorvaneState::loadingArmor) return;
+    if (curCard) stage().Destroy(&curCard->gameObject());
+    Show(xCyDollIcon, false);
+    GameObject* doll = stage().Clone(*XcydollPre, dollPos.get());
+    curDoll = doll->GetComponent<Doll>();
+    curDoll->animator->SetTrigger("app");
+    Sound("Audio/Xtb/Xcyapp");
+    morvaneState = MorvaneState::loadingArmor;
+}
+
+void Morvane::RemoveArmor() {
+    Show(removeArmorIcon, false);
+    Show(enterBaozou, false);
+    Show(exitBaozou, false);
+    if (!curChar) return;
+    curChar->RemoveArmor(true);
+    curChar->isArmor = false;
+    Sound("Audio/off");
+    Shake(0.1f, 0.1f);
+    morvaneState = MorvaneState::afterHenshin;
+    Show(offArmorEffect, true);
+    const std::string& trans = curChar->Trans;
+    if (trans == "Xcy") {
+        SetCurXLineBg(xlineRainbowbg);
+        Show(tbIcon, true);
+        Xtb::instance->isHenshin = true;
+    } else if (trans == "Xu") {
+        SetCurXLineBg(xlineRainbowbg);
+        curChar->Trans = "Xcy";
+        Xtb::instance->isHenshin = true;
+        Show(tbIcon, true);
+        Show(fwIcon, false);
+        Restart(Ref<GameObject>(&curChar->gameObject()));  // its animator restarts in its default state
+    } else {
+        SetCurXLineBg(xlinebg);
+    }
+}
+
+void Morvane::RemoveRel() {
+    if (!curPartner) return;
+    if (auto* ani = curPartner->GetComponent<Animator>()) ani->SetTrigger("disapp");
+    Sound("Audio/RemoveRel");
+}
+
+void Morvane::SthEx() { sthExAni->SetTrigger("sth"); }
+
+void Morvane::Back() {
+    CameraTransform().setPosition({0, 0, -10});
+    Show(enterBaozou, false);
+    Show(exitBaozou, false);
+    morvaneState = MorvaneState::beforeEnter;
+    Show(xbg, false);
+    if (curXlineBg) Show(curXlineBg, false);
+    Show(xDollIcon, false);
+    Show(CardIcon, true);
+    transform().setPosition({0, 0, 0});
+    Show(xCyDollIcon, false);
+    StopAllRoutines();
+    Flarewand::instance->StopAllRoutines();
+    Show(Flarewand::instance->Ani, false);
+    // A pending SetXbg or HuiFu would otherwise land on the start screen: SetXbg would set
+    // afterEnter there, and opening the device would no longer bring the doll.
+    CancelInvoke("SetXbg");
+    CancelInvoke("HuiFu");
+    henshinbg->gameObject().SetActive(false);
+    Show(tbIcon, false);
+    Show(removeArmorIcon, false);
+    if (isOpen) {
+        mainAni->SetTrigger("close");
+        isOpen = false;
+    }
+    if (curChar) stage().Destroy(&curChar->gameObject());
+    if (curCard) stage().Destroy(&curCard->gameObject());
+    if (curDoll) stage().Destroy(&curDoll->gameObject());
+}
+
+void Morvane::SetCurXLineBg(Ref<GameObject> bg) {
+    Show(bgMeta, false);
+    if (curXlineBg) Show(curXlineBg, false);
+    curXlineBg = bg;
+    Show(bg, true);
+}
+
+void Morvane::EnterBaoZou() {
+    Show(enterBaozou, false);
+    Show(exitBaozou, true);
+    Restart(baozouline);
+    Shake(0.1f, 0.1f);
+    if (curChar) TriggerAll4PAnimators(curChar->itemPos, "enter");
+    SetCurXLineBg(xlinePurplebg);
+    Sound("Audio/enterpurplezdun");
+}
+
+void Morvane::ExitBaoZou() {
+    Show(exitBaozou, false);
+    Sound("Audio/exitpurplezdun");
+    Show(ZdunVsAlw, true);
+    Shake(0.2f, 2.f);
+    Invoke("HuiFu", 2.0f);
+}
+
+void Morvane::HuiFu() {
+    if (curCard && curCard->Trans2 == "Xzdun") Show(enterBaozou, true);
+    // A hero destroyed since has no form code left to read: it counts as not "Xcy".
+    Character* hero = curChar.get();
+    SetCurXLineBg(hero && hero->Trans == "Xcy" ? xlineRainbowbg : xlineYellowbg);
+    if (curChar) TriggerAll4PAnimators(curChar->itemPos, "exit");
+}
+
+void Morvane::TriggerAll4PAnimators(Ref<Transform> root, const std::string& trigger) {
+    if (!root) {
+        Log::Warning("root 为 null，无法查找");
+        return;
+    }
+    std::vector<Transform*> found;
+    FindAllByName(*root, "4p", found);
+    if (found.empty()) {
+        Log::Warning("在 " + root->gameObject().name + " 下没有找到名为 \"4p\" 的物体");
+        return;
+    }
+    for (Transform* t : found) {
+        GameObject& go = t->gameObject();
+        Animator* ani = go.GetComponent<Animator>();
+        if (!ani) ani = go.GetComponentInParent<Animator>();
+        if (ani) {
+            ani->SetTrigger(trigger);
+            Log::Info("已对 " + go.name + " 触发动画 " + trigger, &go);
+        } else {
+            Log::Warning(go.name + " 及其父物体上没有 Animator 组件", &go);
+        }
+    }
+}
+
+void Morvane::FindAllByName(Transform& parent, const std::string& name, std::vector<Transform*>& results) {
+    for (Transform* child : parent.children()) {
+        if (child->gameObject().name == name) results.push_back(child);
+        FindAllByName(*child, name, results);
+    }
+}
+
+void Morvane::Layout(Vector3 device, Vector3 hero) {
+    transform().setPosition(device);
+    charPos->setPosition(hero);
+    CameraTransform().setPosition({0, 0, -10});
+}
+
+void Morvane::SetPos() { Layout({-4, 0, 0}, {4, -0.22f, 0}); }
+void Morvane::SetPos2() { Layout({-20, 0, 0}, {0, -0.22f, 0}); }
+void Morvane::SetPos3() { Layout({-20, 0, 0}, {-20, -0.22f, 0}); }
+
+}  // namespace ts

@@ -1,0 +1,108 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Character.h"
+#include "CyberCard.h"
+#include "Doll.h"
+#include "anim/Animator.h"
+#include "core/Component.h"
+#include "reflect/Enum.h"
+#include "ui/Image.h"
+#include "ui/Toggle.h"
+
+namespace ts {
+
+TS_ENUM(MorvaneState, beforeEnter, afterEnter, afterHenshin, afterInsert, loadingArmor, afterArmor)
+
+// The main transformation device at the centre of the stage: its state, the figures it brings
+// on, the hero, card, doll and partner of the moment, backgrounds, icons, stage layouts and the
+// rampage mode.
+class Morvane : public Component {
+public:
+    const TypeInfo& type() const override;
+    static const TypeInfo& StaticType();
+
+    inline static Ref<Morvane> instance;
+
+    MorvaneState morvaneState = MorvaneState::beforeEnter;
+    Ref<Animator> topAni;
+    Ref<Animator> mainAni;
+    Ref<Animator> sthAni;
+    Ref<Animator> sthExAni;
+    bool isOpen = false;
+    Ref<GameObject> openEffect;
+    Ref<GameObject> XdollPre;
+    Ref<GameObject> XcydollPre;
+    Ref<Transform> dollPos;
+    Ref<GameObject> burst;
+    Ref<GameObject> xbg;
+    Ref<GameObject> xlinebg;
+    Ref<GameObject> xlineRainbowbg;
+    Ref<GameObject> xlineRainbowGoldbg;
+    Ref<GameObject> xlineYellowbg;
+    Ref<GameObject> xlinePurplebg;
+    Ref<GameObject> baozouline;
+    Ref<GameObject> curXlineBg;
+    Ref<Image> henshinbg;
+    Ref<Character> curChar;
+    Ref<GameObject> curPartner;
+    Ref<CyberCard> curCard;
+    Ref<Doll> curDoll;
+    Ref<GameObject> xPre;
+    Ref<Transform> charPos;
+    Ref<Transform> partnerPos;
+    Ref<Transform> charEffectPos;
+    Ref<Transform> multiCharEffectPos;
+    Ref<GameObject> backLight;
+    Ref<Toggle> toggle;
+    Ref<Transform> cardPos;
+    Ref<GameObject> yellowInsertLight;
+    Ref<GameObject> offArmorEffect;
+    Ref<GameObject> rel;
+    Ref<GameObject> backIcon;
+    Ref<GameObject> xDollIcon;
+    Ref<GameObject> xCyDollIcon;
+    Ref<GameObject> tbIcon;
+    Ref<GameObject> fwIcon;
+    Ref<GameObject> removeArmorIcon;
+    Ref<GameObject> removeRelIcon;
+    Ref<GameObject> CardIcon;
+    Ref<GameObject> hybrid25Cards;
+    Ref<GameObject> MaxLight;
+    Ref<GameObject> yzz;
+    Ref<GameObject> enterBaozou;
+    Ref<GameObject> exitBaozou;
+    Ref<GameObject> ZdunVsAlw;
+    Ref<GameObject> bgMeta;
+
+    void PressTop();
+    void OpenAnClose();
+    void SetXbg();
+    void InitChar();
+    void BackXChar();
+    void InitXcyDoll();
+    void Back();
+    void RemoveArmor();
+    void RemoveRel();
+    void SthEx();
+    void EnterBaoZou();
+    void ExitBaoZou();
+    void HuiFu();
+    void SetCurXLineBg(Ref<GameObject> bg);
+    void TriggerAll4PAnimators(Ref<Transform> root, const std::string& trigger);
+    static void FindAllByName(Transform& parent, const std::string& name, std::vector<Transform*>& results);
+    void SetPos();
+    void SetPos2();
+    void SetPos3();
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+private:
+    void Layout(Vector3 device, Vector3 hero);
+    void CloneHero();
+};
+
+}  // namespace ts

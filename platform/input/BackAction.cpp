@@ -1,0 +1,29 @@
+#include "input/BackAction.h"
+
+#include <memory>
+
+#include "core/Stage.h"
+
+namespace ts {
+
+BackAction& BackAction::Install(Stage& stage) {
+    if (BackAction* b = Of(stage)) return *b;
+    BackAction& b = stage.SetService(std::make_unique<BackAction>());
+    stage.OnPhase(FramePhase::input, [&b] { b.Tick(); });
+    return b;
+}
+
+BackAction* BackAction::Of(const Stage& stage) { return stage.service<BackAction>(); }
+
+void BackAction::Tick() {
+    thisFrame_ = requested_;
+    requested_ = false;
+}
+
+bool BackAction::PressedThisFrame() {
+    Stage* s = Stage::Current();
+    BackAction* b = s ? Of(*s) : nullptr;
+    return b && b->thisFrame_;
+}
+
+}  // namespace ts
