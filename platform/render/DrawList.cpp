@@ -10,6 +10,7 @@ void DrawList::Clear() {
     vertices.clear();
     indices.clear();
     runs.clear();
+    masks.clear();
 }
 
 DrawItem& DrawList::Begin(DrawKind kind, const Component& source) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -69,11 +70,17 @@ struct DrawItem {
     uint32_t sequence = 0;
 };
 
+// A sprite mask's area on the screen, corners in order around it.
+struct MaskQuad {
+    std::array<Vector2, 4> corners;
+};
+
 class DrawList {
 public:
     Vector2 screen;    // pixels
     Color clearColor;  // the main camera's background; black without a camera
     std::vector<DrawItem> items;
+    std::vector<MaskQuad> masks;  // applied by the core already; a backend need not read them
     std::vector<DrawVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<TextRun> runs;

@@ -6,6 +6,7 @@
 #include "render/DrawSource.h"
 #include "render/Material.h"
 #include "render/SceneWalk.h"
+#include "render/SpriteMasking.h"
 #include "render/Screen.h"
 #include "runtime/Guard.h"
 
@@ -30,6 +31,7 @@ void Rendering::Present() {
         auto& c = dynamic_cast<Component&>(source);
         Guarded(&c, c.type().name + ".Submit", [&] { source.Submit(ctx); });
     });
+    ApplySpriteMasks(list_);
     list_.Sort();
     out_->Present(list_);
 }
