@@ -16,8 +16,8 @@ enum class VoiceState { playing, paused, ended };
 
 struct VoiceStart {
     std::shared_ptr<const AudioClip> clip;  // never null
-    double offset = 0;                       // seconds into the clip, within [0, clip length]
-    float volume = 1;                        // the effective volume, 0..1
+    double offset = 0;                      // seconds into the clip, within [0, clip length]
+    float volume = 1;                       // the effective volume, 0..1
     bool loop = false;
     std::string_view channel;  // the channel's object path, for records and diagnostics
 };

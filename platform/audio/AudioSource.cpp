@@ -101,9 +101,7 @@ void AudioSource::UnPause() {
     for (const OneShot& s : oneShots_) m.Resume(s.voice);
 }
 
-bool AudioSource::isPlaying() const {
-    return OwnVoiceCurrent() && system_->mixer().State(own_) == VoiceState::playing;
-}
+bool AudioSource::isPlaying() const { return OwnVoiceCurrent() && system_->mixer().State(own_) == VoiceState::playing; }
 
 float AudioSource::time() const { return OwnVoiceCurrent() ? float(system_->mixer().Position(own_)) : 0.f; }
 

@@ -100,9 +100,12 @@ fs::path Preferences::DefaultFile() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     fs::path base;
-    if (xdg && fs::path(xdg).is_absolute()) base = xdg;
-    else if (home && fs::path(home).is_absolute()) base = fs::path(home) / ".config";
-    else return {};
+    if (xdg && fs::path(xdg).is_absolute())
+        base = xdg;
+    else if (home && fs::path(home).is_absolute())
+        base = fs::path(home) / ".config";
+    else
+        return {};
     return base / "toystage" / "preferences.json";
 }
 
@@ -171,7 +174,9 @@ T Preferences::Get(std::string_view key, T fallback) const {
 
 float Preferences::GetFloat(std::string_view key, float fallback) const { return Get(key, fallback); }
 int Preferences::GetInt(std::string_view key, int fallback) const { return Get(key, fallback); }
-std::string Preferences::GetString(std::string_view key, std::string fallback) const { return Get(key, std::move(fallback)); }
+std::string Preferences::GetString(std::string_view key, std::string fallback) const {
+    return Get(key, std::move(fallback));
+}
 
 void Preferences::Put(std::string_view key, Entry value) {
     auto it = values_.find(key);
@@ -210,9 +215,12 @@ bool Preferences::Save() {
     if (!blocked_) {
         Json values = Json::object();
         for (const auto& [key, entry] : values_) {
-            if (auto* f = std::get_if<float>(&entry)) values[key] = {{"float", *f}};
-            else if (auto* i = std::get_if<int>(&entry)) values[key] = {{"int", *i}};
-            else values[key] = {{"string", std::get<std::string>(entry)}};
+            if (auto* f = std::get_if<float>(&entry))
+                values[key] = {{"float", *f}};
+            else if (auto* i = std::get_if<int>(&entry))
+                values[key] = {{"int", *i}};
+            else
+                values[key] = {{"string", std::get<std::string>(entry)}};
         }
         Json j = {{"format", kFormat}, {"values", values}};
         // Keys and strings that are not UTF-8 are written with replacement characters.

@@ -55,13 +55,14 @@ private:
     using Entry = std::variant<float, int, std::string>;
     void Load();
     void MoveAside(const std::string& problem);
-    template <class T> T Get(std::string_view key, T fallback) const;
+    template <class T>
+    T Get(std::string_view key, T fallback) const;
     void Put(std::string_view key, Entry value);
 
     std::filesystem::path file_;
     std::map<std::string, Entry, std::less<>> values_;
     bool dirty_ = false;
-    bool blocked_ = false;        // the file there is not ours to overwrite
+    bool blocked_ = false;          // the file there is not ours to overwrite
     bool failureReported_ = false;  // until the next save that works
 };
 

@@ -10,8 +10,8 @@
 
 namespace ts {
 namespace {
-constexpr size_t kMaxLength = 8192;        // bytes
-constexpr size_t kMaxShown = 200;          // bytes of a refused address repeated in the log
+constexpr size_t kMaxLength = 8192;  // bytes
+constexpr size_t kMaxShown = 200;    // bytes of a refused address repeated in the log
 
 bool IsUrlCharacter(unsigned char c) {
     if (c >= 0x80) return true;  // UTF-8: browsers take internationalised addresses
@@ -45,9 +45,12 @@ std::string Shown(std::string_view url) {
 bool IsWebAddress(std::string_view url) {
     if (url.empty() || url.size() > kMaxLength) return false;
     size_t rest;
-    if (StartsWithNoCase(url, "https://")) rest = 8;
-    else if (StartsWithNoCase(url, "http://")) rest = 7;
-    else return false;
+    if (StartsWithNoCase(url, "https://"))
+        rest = 8;
+    else if (StartsWithNoCase(url, "http://"))
+        rest = 7;
+    else
+        return false;
     if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;  // no host
     for (char c : url)
         if (!IsUrlCharacter(static_cast<unsigned char>(c))) return false;

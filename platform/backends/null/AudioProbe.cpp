@@ -17,10 +17,14 @@ std::shared_ptr<AudioClip> ProbeAudio(const std::filesystem::path& file, std::st
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     AudioHeader h;
     bool ok = false;
-    if (ext == ".wav") ok = ReadWavHeader(f, h, error);
-    else if (ext == ".ogg") ok = ReadOggHeader(f, h, error);
-    else if (ext == ".mp3") ok = ReadMp3Header(f, h, error);
-    else error = "not an audio file extension (.wav, .ogg, .mp3)";
+    if (ext == ".wav")
+        ok = ReadWavHeader(f, h, error);
+    else if (ext == ".ogg")
+        ok = ReadOggHeader(f, h, error);
+    else if (ext == ".mp3")
+        ok = ReadMp3Header(f, h, error);
+    else
+        error = "not an audio file extension (.wav, .ogg, .mp3)";
     if (!ok) return nullptr;
     if (!h.lengthKnown)
         Log::Warning(file.string() + ": the length of this audio clip is not in its headers; it counts as 0 s");

@@ -15,7 +15,9 @@ struct Bytes {
     std::string_view data;
 
     bool Has(uint64_t at, uint64_t n) const { return at <= data.size() && n <= data.size() - at; }
-    std::string_view Text(uint64_t at, uint64_t n) const { return Has(at, n) ? data.substr(at, n) : std::string_view{}; }
+    std::string_view Text(uint64_t at, uint64_t n) const {
+        return Has(at, n) ? data.substr(at, n) : std::string_view{};
+    }
     uint64_t Le(uint64_t at, int n) const {
         if (!Has(at, n)) return 0;
         uint64_t v = 0;

@@ -124,8 +124,10 @@ bool ReadMatroskaHeader(BinaryFile& f, VideoHeader& out, std::string& error) {
         if (!ReadElementAt(f, at, e) || e.id == kCluster || e.unknownSize) break;  // the pictures begin
         if (e.id == kInfo || e.id == kTracks) {
             std::string body = f.Read(e.data, std::min(e.size, kMaxMeta));
-            if (e.id == kInfo) ReadInfo(Bytes{body}, out);
-            else ReadTracks(Bytes{body}, out);
+            if (e.id == kInfo)
+                ReadInfo(Bytes{body}, out);
+            else
+                ReadTracks(Bytes{body}, out);
             (e.id == kInfo ? haveInfo : haveTracks) = true;
         }
         at = e.data + e.size;

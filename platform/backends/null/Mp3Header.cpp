@@ -13,19 +13,18 @@ struct Frame {
     int bitrate;  // kbit/s
     int rate;     // Hz
     int channels;
-    int samples;  // per frame
+    int samples;    // per frame
     uint64_t size;  // bytes
 };
 
 bool ParseFrame(uint64_t h, Frame& fr) {
     static const int kRates[3] = {44100, 48000, 32000};
-    static const int kBitrates[2][3][14] = {
-        {{32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const int kBitrates[2][3][14] = {{{32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                             {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                             {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                            {{32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                             {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                             {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
     if ((h >> 21) != 0x7FF) return false;
     int version = int(h >> 19) & 3, layerBits = int(h >> 17) & 3, bri = int(h >> 12) & 15, sri = int(h >> 10) & 3;
     if (version == 1 || layerBits == 0 || bri == 0 || bri == 15 || sri == 3) return false;
@@ -54,8 +53,7 @@ uint64_t Id3v2Size(BinaryFile& f) {
 uint64_t CountedFrames(const Bytes& b, uint64_t at, const Frame& fr) {
     int sideInfo = fr.version == 3 ? (fr.channels == 1 ? 17 : 32) : (fr.channels == 1 ? 9 : 17);
     uint64_t xing = at + 4 + sideInfo;
-    if (b.Text(xing, 4) == "Xing" || b.Text(xing, 4) == "Info")
-        return (b.Be(xing + 4, 4) & 1) ? b.Be(xing + 8, 4) : 0;
+    if (b.Text(xing, 4) == "Xing" || b.Text(xing, 4) == "Info") return (b.Be(xing + 4, 4) & 1) ? b.Be(xing + 8, 4) : 0;
     uint64_t vbri = at + 4 + 32;
     if (b.Text(vbri, 4) == "VBRI") return b.Be(vbri + 14, 4);
     return 0;

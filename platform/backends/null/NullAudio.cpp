@@ -27,8 +27,8 @@ NullAudio::Voice* NullAudio::Find(VoiceId id) {
 const NullAudio::Voice* NullAudio::Find(VoiceId id) const { return const_cast<NullAudio*>(this)->Find(id); }
 
 void NullAudio::Record(AudioEvent::Kind kind, const Voice& v) {
-    log_.push_back({kind, clock_.frameCount(), clock_.unscaledTime(), v.id, v.clipLabel, v.channel, v.volume,
-                    v.position, v.loop});
+    log_.push_back(
+        {kind, clock_.frameCount(), clock_.unscaledTime(), v.id, v.clipLabel, v.channel, v.volume, v.position, v.loop});
 }
 
 void NullAudio::Forget(VoiceId id) {
@@ -114,7 +114,8 @@ void NullAudio::Advance(double seconds) {
     for (VoiceId id : ended) Forget(id);
 }
 
-std::vector<AudioEvent> NullAudio::Events(AudioEvent::Kind kind, std::string_view clip, std::string_view channel) const {
+std::vector<AudioEvent> NullAudio::Events(AudioEvent::Kind kind, std::string_view clip,
+                                          std::string_view channel) const {
     std::vector<AudioEvent> out;
     for (const AudioEvent& e : log_) {
         if (e.kind != kind || (!channel.empty() && e.channel != channel)) continue;

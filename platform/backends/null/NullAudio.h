@@ -17,13 +17,13 @@ class Stage;
 struct AudioEvent {
     enum class Kind { start, stop, end, pause, resume, volume, loop, seek };
     Kind kind;
-    int64_t frame;      // the stage's frame count
-    double time;        // unscaled stage time, seconds
+    int64_t frame;  // the stage's frame count
+    double time;    // unscaled stage time, seconds
     VoiceId voice;
-    std::string clip;   // the clip's resource path, or its name when it has none
+    std::string clip;     // the clip's resource path, or its name when it has none
     std::string channel;  // the channel's object path
-    float volume;       // effective volume after the event
-    double position;    // seconds into the clip
+    float volume;         // effective volume after the event
+    double position;      // seconds into the clip
     bool loop;
 };
 
@@ -67,7 +67,8 @@ public:
 
     // Queries on the record. A clip matches by resource path or by name, a channel by object
     // path; an empty filter matches everything.
-    std::vector<AudioEvent> Events(AudioEvent::Kind kind, std::string_view clip = {}, std::string_view channel = {}) const;
+    std::vector<AudioEvent> Events(AudioEvent::Kind kind, std::string_view clip = {},
+                                   std::string_view channel = {}) const;
     size_t StartCount(std::string_view clip = {}, std::string_view channel = {}) const;
     // Was `clip` started on `channel` at this effective volume (within 0.001)?
     bool WasStarted(std::string_view clip, std::string_view channel, float volume) const;

@@ -13,7 +13,9 @@ namespace ts {
 class NullVideoDecoder : public VideoDecoder {
 public:
     NullVideoDecoder(NullVideo& recorder, const VideoClip& clip)
-        : recorder_(recorder), label_(clip.resourcePath.empty() ? clip.name : clip.resourcePath), stepsLeft_(recorder.prepareSteps) {
+        : recorder_(recorder),
+          label_(clip.resourcePath.empty() ? clip.name : clip.resourcePath),
+          stepsLeft_(recorder.prepareSteps) {
         info_ = {clip.length, clip.width, clip.height, clip.frameRate};
         frame_.width = clip.width;
         frame_.height = clip.height;
@@ -87,7 +89,8 @@ std::vector<VideoEvent> NullVideo::Events(VideoEvent::Kind kind, std::string_vie
 void InstallNullVideo(Stage& stage) {
     if (VideoSystem::Of(stage)) return;
     NullVideo& recorder = stage.SetService(std::make_unique<NullVideo>(stage.clock()));
-    VideoSystem::Install(stage, [&recorder](const VideoClip& clip, std::string& error) { return recorder.Open(clip, error); });
+    VideoSystem::Install(stage,
+                         [&recorder](const VideoClip& clip, std::string& error) { return recorder.Open(clip, error); });
     Resources::Install(stage).SetDecoder<VideoClip>(ProbeVideo);
 }
 

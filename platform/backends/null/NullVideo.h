@@ -17,8 +17,8 @@ class Stage;
 struct VideoEvent {
     enum class Kind { open, prepared, play, pause, stop };
     Kind kind;
-    int64_t frame;  // the stage's frame count
-    double time;    // unscaled stage time, seconds
+    int64_t frame;     // the stage's frame count
+    double time;       // unscaled stage time, seconds
     std::string clip;  // the clip's resource path, or its name when it has none
     double at;
 };

@@ -4,8 +4,8 @@
 
 namespace ts {
 namespace {
-constexpr uint64_t kTail = 64 * 1024;       // bytes searched for the last page
-constexpr int kOpusGranuleRate = 48000;     // Opus counts granules at 48 kHz whatever its input rate
+constexpr uint64_t kTail = 64 * 1024;          // bytes searched for the last page
+constexpr int kOpusGranuleRate = 48000;        // Opus counts granules at 48 kHz whatever its input rate
 constexpr uint64_t kNoGranule = ~uint64_t(0);  // a page on which no packet ends
 }  // namespace
 
@@ -40,7 +40,8 @@ bool ReadOggHeader(BinaryFile& f, AudioHeader& out, std::string& error) {
     std::string tail = f.Read(from, kTail);
     Bytes t{tail};
     out.lengthKnown = false;
-    for (size_t at = tail.rfind("OggS"); at != std::string::npos; at = at ? tail.rfind("OggS", at - 1) : std::string::npos) {
+    for (size_t at = tail.rfind("OggS"); at != std::string::npos;
+         at = at ? tail.rfind("OggS", at - 1) : std::string::npos) {
         uint64_t granule = t.Le(at + 6, 8);
         // Header pages end at granule 0: only a page of sound tells the length.
         if (t.U8(at + 4) != 0 || t.Le(at + 14, 4) != serial || granule == kNoGranule || granule == 0 || !t.Has(at, 27))

@@ -17,11 +17,15 @@ std::shared_ptr<VideoClip> ProbeVideo(const std::filesystem::path& file, std::st
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     VideoHeader h;
     bool ok = false;
-    if (ext == ".mp4" || ext == ".mov") ok = ReadMp4Header(f, h, error);
-    else if (ext == ".webm" || ext == ".mkv") ok = ReadMatroskaHeader(f, h, error);
-    else error = "not a video file extension (.mp4, .webm, .mkv, .mov)";
+    if (ext == ".mp4" || ext == ".mov")
+        ok = ReadMp4Header(f, h, error);
+    else if (ext == ".webm" || ext == ".mkv")
+        ok = ReadMatroskaHeader(f, h, error);
+    else
+        error = "not a video file extension (.mp4, .webm, .mkv, .mov)";
     if (!ok) return nullptr;
-    if (!h.lengthKnown) Log::Warning(file.string() + ": the length of this video is not in its headers; it counts as 0 s");
+    if (!h.lengthKnown)
+        Log::Warning(file.string() + ": the length of this video is not in its headers; it counts as 0 s");
     auto clip = std::make_shared<VideoClip>();
     clip->file = file;
     clip->length = float(h.length);

@@ -29,7 +29,8 @@ std::string Chunk(std::string_view id, const std::string& body) {
 }
 std::string Fmt(int format, int channels, int rate, int bits) {
     int align = channels * bits / 8;
-    return Chunk("fmt ", Le(format, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * align, 4) + Le(align, 2) + Le(bits, 2));
+    return Chunk("fmt ",
+                 Le(format, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * align, 4) + Le(align, 2) + Le(bits, 2));
 }
 std::string Riff(const std::string& chunks) { return "RIFF" + Le(4 + chunks.size(), 4) + "WAVE" + chunks; }
 
@@ -74,12 +75,14 @@ struct Case {
 TEST(AudioClipDecode, HeadersGiveLengthChannelsAndRateOrAClearError) {
     const std::string pcm = std::string(44100 * 4 / 2, '\0');  // 0.5 s of 16-bit stereo
     const Case cases[] = {
-        {"16-bit stereo", "a.wav", Riff(Fmt(1, 2, 44100, 16) + Chunk("LIST", "odd") + Chunk("data", pcm)), 0.5, 2, 44100, ""},
-        {"data before fmt", "b.wav", Riff(Chunk("data", std::string(8000, '\0')) + Fmt(1, 1, 8000, 8)), 1.0, 1, 8000, ""},
+        {"16-bit stereo", "a.wav", Riff(Fmt(1, 2, 44100, 16) + Chunk("LIST", "odd") + Chunk("data", pcm)), 0.5, 2,
+         44100, ""},
+        {"data before fmt", "b.wav", Riff(Chunk("data", std::string(8000, '\0')) + Fmt(1, 1, 8000, 8)), 1.0, 1, 8000,
+         ""},
         {"data size past the end", "c.wav",
          Riff(Fmt(1, 1, 1000, 16)) + "data" + Le(0xFFFFFFFF, 4) + std::string(500, '\0'), 0.25, 1, 1000, ""},
-        {"compressed, with fact", "d.wav", Riff(Fmt(2, 1, 22050, 8) + Chunk("fact", Le(22050 * 3, 4)) + Chunk("data", "xx")),
-         3.0, 1, 22050, ""},
+        {"compressed, with fact", "d.wav",
+         Riff(Fmt(2, 1, 22050, 8) + Chunk("fact", Le(22050 * 3, 4)) + Chunk("data", "xx")), 3.0, 1, 22050, ""},
         {"not RIFF", "e.wav", "ID3 this is no wave", -1, 0, 0, "not a RIFF/WAVE file"},
         {"truncated fmt", "f.wav", Riff("fmt " + Le(16, 4) + "\x01\x00"), -1, 0, 0, "'fmt ' chunk is truncated"},
         {"no data", "g.wav", Riff(Fmt(1, 2, 44100, 16)), -1, 0, 0, "no 'data' chunk"},

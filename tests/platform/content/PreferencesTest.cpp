@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <optional>
-#include <fstream>
 #include <sstream>
 
 #include "backends/null/NullBackend.h"
@@ -73,11 +73,11 @@ TEST_F(PreferencesFile, ValuesSurviveARestartByTypeAndKey) {
 
 TEST_F(PreferencesFile, ABrokenFileIsMovedAsideOnceAndTheDefaultsApply) {
     const char* broken[] = {
-        "{\"values\": {\"GameVolume\": {\"float\": 0.4}",                         // cut short
-        "[1, 2]",                                                                  // not an object
-        "{\"values\": {\"GameVolume\": {\"bool\": true}}}",                         // an unknown type
-        "{\"values\": {\"ToggleState\": {\"int\": 99999999999}}}",                  // out of range
-        "{\"values\": {\"GameVolume\": {\"float\": 0.4, \"int\": 1}}}",             // two types
+        "{\"values\": {\"GameVolume\": {\"float\": 0.4}",                // cut short
+        "[1, 2]",                                                        // not an object
+        "{\"values\": {\"GameVolume\": {\"bool\": true}}}",              // an unknown type
+        "{\"values\": {\"ToggleState\": {\"int\": 99999999999}}}",       // out of range
+        "{\"values\": {\"GameVolume\": {\"float\": 0.4, \"int\": 1}}}",  // two types
         "",
     };
     for (const char* text : broken) {
@@ -159,7 +159,8 @@ TEST(Preferences, TheFileLivesInTheUsersConfigurationFolder) {
     for (const Case& c : cases) {
         put("XDG_CONFIG_HOME", c.xdg);
         put("HOME", c.home);
-        EXPECT_EQ(Preferences::DefaultFile(), fs::path(c.expected)) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+        EXPECT_EQ(Preferences::DefaultFile(), fs::path(c.expected))
+            << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
     }
     put("XDG_CONFIG_HOME", xdg ? xdg->c_str() : nullptr);
     put("HOME", home ? home->c_str() : nullptr);

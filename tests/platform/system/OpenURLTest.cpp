@@ -23,9 +23,20 @@ TEST(OpenURL, OnlyWebAddressesPass) {
         "https://example.com/a;b$(id)'q'&x=*",
     };
     const char* refused[] = {
-        "", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com", "mailto:a@example.com",
-        "https://", "https:///path", "http:example.com", "-https://example.com", "https://exa mple.com",
-        "https://example.com/\n", "https://example.com/\x7f", "https://example.com/\"x\"", "https://example.com/<b>",
+        "",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "ftp://example.com",
+        "mailto:a@example.com",
+        "https://",
+        "https:///path",
+        "http:example.com",
+        "-https://example.com",
+        "https://exa mple.com",
+        "https://example.com/\n",
+        "https://example.com/\x7f",
+        "https://example.com/\"x\"",
+        "https://example.com/<b>",
     };
     for (const char* url : accepted) EXPECT_TRUE(IsWebAddress(url)) << url;
     for (const char* url : refused) EXPECT_FALSE(IsWebAddress(url)) << url;

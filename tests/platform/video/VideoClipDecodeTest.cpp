@@ -17,14 +17,20 @@ std::string Be(uint64_t v, int n) {
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
 
 // ISO base media boxes.
-std::string Box(std::string_view type, const std::string& body) { return Be(8 + body.size(), 4) + std::string(type) + body; }
-std::string FullBox(std::string_view type, int version, const std::string& body) { return Box(type, Be(version, 1) + Be(0, 3) + body); }
+std::string Box(std::string_view type, const std::string& body) {
+    return Be(8 + body.size(), 4) + std::string(type) + body;
+}
+std::string FullBox(std::string_view type, int version, const std::string& body) {
+    return Box(type, Be(version, 1) + Be(0, 3) + body);
+}
 std::string Mvhd(int version, uint64_t timescale, uint64_t duration) {
     return version == 1 ? FullBox("mvhd", 1, Be(0, 8) + Be(0, 8) + Be(timescale, 4) + Be(duration, 8) + Zeros(80))
                         : FullBox("mvhd", 0, Be(0, 4) + Be(0, 4) + Be(timescale, 4) + Be(duration, 4) + Zeros(80));
 }
-std::string Track(std::string_view handler, int width, int height, uint64_t timescale, uint64_t frames, uint64_t delta) {
-    std::string tkhd = FullBox("tkhd", 0, Zeros(20) + Zeros(16) + Zeros(36) + Be(uint64_t(width) << 16, 4) + Be(uint64_t(height) << 16, 4));
+std::string Track(std::string_view handler, int width, int height, uint64_t timescale, uint64_t frames,
+                  uint64_t delta) {
+    std::string tkhd = FullBox(
+        "tkhd", 0, Zeros(20) + Zeros(16) + Zeros(36) + Be(uint64_t(width) << 16, 4) + Be(uint64_t(height) << 16, 4));
     std::string mdhd = FullBox("mdhd", 0, Be(0, 4) + Be(0, 4) + Be(timescale, 4) + Be(frames * delta, 4) + Be(0, 4));
     std::string hdlr = FullBox("hdlr", 0, Be(0, 4) + std::string(handler) + Zeros(12) + "track" + Zeros(1));
     std::string stts = FullBox("stts", 0, Be(1, 4) + Be(frames, 4) + Be(delta, 4));
@@ -74,20 +80,26 @@ TEST(VideoClipDecode, ContainersGiveLengthSizeFrameRateAndSoundOrAClearError) {
     const std::string mdat = Box("mdat", Zeros(1000));
     const Case cases[] = {
         {"mp4 with moov at the end", "a.mp4",
-         Ftyp() + mdat + Box("moov", Mvhd(0, 1000, 2500) + Track("vide", 640, 360, 15360, 75, 512) + Track("soun", 0, 0, 48000, 10, 1024)),
+         Ftyp() + mdat +
+             Box("moov",
+                 Mvhd(0, 1000, 2500) + Track("vide", 640, 360, 15360, 75, 512) + Track("soun", 0, 0, 48000, 10, 1024)),
          2.5, 640, 360, 30, true, ""},
         {"mov, version 1 header, a 64-bit mdat first", "b.mov",
-         Be(1, 4) + "mdat" + Be(16 + 64, 8) + Zeros(64) + Box("moov", Mvhd(1, 600, 3000) + Track("vide", 1920, 1080, 600, 120, 25)),
+         Be(1, 4) + "mdat" + Be(16 + 64, 8) + Zeros(64) +
+             Box("moov", Mvhd(1, 600, 3000) + Track("vide", 1920, 1080, 600, 120, 25)),
          5.0, 1920, 1080, 24, false, ""},
         {"mp4 without moov", "c.mp4", Ftyp() + mdat, -1, 0, 0, 0, false, "no 'moov' box"},
-        {"not mp4", "d.mp4", std::string("\x00\x00\x00\x10\x01\x02\x03\x04garbage!", 16), -1, 0, 0, 0, false, "not an MP4/QuickTime file"},
-        {"webm", "e.webm", Ebml() + El(0x18538067, Info(Double(4500.0), 1000000) + Tracks(1280, 720, 40000000, true) + Cluster()),
-         4.5, 1280, 720, 25, true, ""},
+        {"not mp4", "d.mp4", std::string("\x00\x00\x00\x10\x01\x02\x03\x04garbage!", 16), -1, 0, 0, 0, false,
+         "not an MP4/QuickTime file"},
+        {"webm", "e.webm",
+         Ebml() + El(0x18538067, Info(Double(4500.0), 1000000) + Tracks(1280, 720, 40000000, true) + Cluster()), 4.5,
+         1280, 720, 25, true, ""},
         {"mkv: 4-byte duration, default scale, tracks before info, unknown segment size", "f.mkv",
-         Ebml() + Be(0x18538067, 4) + Be(0x01FFFFFFFFFFFFFF, 8) + Tracks(320, 240, 33333333, false) + Info(Float(1500.f)) + Cluster(),
+         Ebml() + Be(0x18538067, 4) + Be(0x01FFFFFFFFFFFFFF, 8) + Tracks(320, 240, 33333333, false) +
+             Info(Float(1500.f)) + Cluster(),
          1.5, 320, 240, 1e9 / 33333333, false, ""},
-        {"mkv with no info before its pictures", "g.mkv", Ebml() + El(0x18538067, Cluster() + Info(Double(1000.0))),
-         -1, 0, 0, 0, false, "no segment information"},
+        {"mkv with no info before its pictures", "g.mkv", Ebml() + El(0x18538067, Cluster() + Info(Double(1000.0))), -1,
+         0, 0, 0, false, "no segment information"},
         {"not matroska", "h.webm", "RIFF....WEBP", -1, 0, 0, 0, false, "not a Matroska/WebM file"},
         {"an unknown extension", "i.avi", "RIFF", -1, 0, 0, 0, false, "not a video file extension"},
     };

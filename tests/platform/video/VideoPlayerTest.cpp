@@ -206,7 +206,8 @@ TEST(VideoPlayerStage, APlayerFromAStageFileFindsItsUrlAndCallsItsBindings) {
         uint32_t n = uint32_t(8 + body.size());
         return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + std::string(type) + body;
     };
-    std::string mvhd = box("mvhd", std::string(12, '\0') + std::string("\x00\x00\x03\xE8\x00\x00\x03\xE8", 8) + std::string(80, '\0'));
+    std::string mvhd =
+        box("mvhd", std::string(12, '\0') + std::string("\x00\x00\x03\xE8\x00\x00\x03\xE8", 8) + std::string(80, '\0'));
     dir.Write("Video/Intro.mp4", box("ftyp", "isom") + box("moov", mvhd));  // 1000 of 1000: 1 s
     LogCapture log;
     Stage stage;
