@@ -31,10 +31,18 @@ void BM_Tweens1000(benchmark::State& st) {
         ts::Transform& t = stage.CreateObject("t")->transform();
         const float forever = 1e6f;  // seconds: every tween runs through the whole benchmark
         switch (i % 4) {
-            case 0: ts::Tween::Move(t, {1, 2, 0}, forever).OnComplete([] {}); break;
-            case 1: ts::Tween::LocalMove(t, {1, 2, 0}, forever).SetDelay(0.05f); break;
-            case 2: ts::Tween::Scale(t, {2, 2, 2}, forever).SetEase(ts::Ease::inOutQuad); break;
-            case 3: ts::Tween::Sequence(stage).Append(ts::Tween::LocalMove(t, {0, 1, 0}, forever)).AppendCallback([] {}); break;
+            case 0:
+                ts::Tween::Move(t, {1, 2, 0}, forever).OnComplete([] {});
+                break;
+            case 1:
+                ts::Tween::LocalMove(t, {1, 2, 0}, forever).SetDelay(0.05f);
+                break;
+            case 2:
+                ts::Tween::Scale(t, {2, 2, 2}, forever).SetEase(ts::Ease::inOutQuad);
+                break;
+            case 3:
+                ts::Tween::Sequence(stage).Append(ts::Tween::LocalMove(t, {0, 1, 0}, forever)).AppendCallback([] {});
+                break;
         }
     }
     RunFrames(st, stage);

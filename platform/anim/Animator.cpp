@@ -95,7 +95,8 @@ void Animator::SetTrigger(const std::string& trigger) {
     if (t >= 0)
         pending_[size_t(t)] = 1;
     else if (WarnOnce('t', trigger))
-        Log::Warning("animation controller '" + bound_->resourcePath + "' has no trigger named '" + trigger + "'", this);
+        Log::Warning("animation controller '" + bound_->resourcePath + "' has no trigger named '" + trigger + "'",
+                     this);
 }
 
 void Animator::ResetTrigger(const std::string& trigger) {
@@ -169,7 +170,11 @@ void Animator::Enter(int state) {
         const std::string& path = bound_->paths[c.target];
         target = path.empty() ? &transform() : transform().Find(path);
         if (!target && WarnOnce('p', path))
-            Log::Warning(std::string("'").append(DescribeObject(&gameObject())).append("' has no child '").append(path).append("' to animate"),
+            Log::Warning(std::string("'")
+                             .append(DescribeObject(&gameObject()))
+                             .append("' has no child '")
+                             .append(path)
+                             .append("' to animate"),
                          this);
     }
     Ref<Animator> self(this);
@@ -220,8 +225,12 @@ bool Animator::Apply(const AnimationClip& clip) {
         float v[3];
         c.Sample(time_, v);
         switch (c.property) {
-            case AnimatedProperty::position: t->setLocalPosition(Mix(t->localPosition(), c, v)); break;
-            case AnimatedProperty::scale: t->setLocalScale(Mix(t->localScale(), c, v)); break;
+            case AnimatedProperty::position:
+                t->setLocalPosition(Mix(t->localPosition(), c, v));
+                break;
+            case AnimatedProperty::scale:
+                t->setLocalScale(Mix(t->localScale(), c, v));
+                break;
             case AnimatedProperty::rotation: {
                 Quaternion q = t->localRotation();
                 if (c.axes == 4 && q.x == 0 && q.y == 0)  // a turn in the plane: no round trip through Euler angles
@@ -230,7 +239,9 @@ bool Animator::Apply(const AnimationClip& clip) {
                     t->setLocalEulerAngles(Mix(t->localEulerAngles(), c, v));
                 break;
             }
-            case AnimatedProperty::alpha: SetAlpha(t->gameObject(), v[0]); break;
+            case AnimatedProperty::alpha:
+                SetAlpha(t->gameObject(), v[0]);
+                break;
             case AnimatedProperty::active:
                 // Activation hooks run inside: they may stop this animator or change its state.
                 t->gameObject().SetActive(v[0] >= 0.5f);

@@ -75,7 +75,7 @@ private:
     bool finished_ = false;  // a once-through clip ended with nowhere to go
     double time_ = 0;        // seconds
     size_t nextEvent_ = 0;
-    uint32_t entries_ = 0;   // counts state entries: an event that changes the state ends the step
+    uint32_t entries_ = 0;                 // counts state entries: an event that changes the state ends the step
     std::vector<uint8_t> pending_;         // per trigger
     std::vector<Ref<Transform>> targets_;  // per path, found when a state needs them
     std::vector<std::pair<char, std::string>> warned_;

@@ -18,9 +18,9 @@ enum class AnimatedProperty : uint8_t { position, scale, rotation, alpha, active
 struct AnimationCurve {
     uint32_t target = 0;  // index into the controller's paths
     AnimatedProperty property = AnimatedProperty::position;
-    uint8_t axes = 0;   // bits 1, 2, 4: x, y, z of the local position, scale or Euler angles
-    uint8_t width = 1;  // values per key: 1 (one axis, a uniform scale, alpha, active) or one per axis
-    bool step = false;  // each key's value holds until the next key
+    uint8_t axes = 0;           // bits 1, 2, 4: x, y, z of the local position, scale or Euler angles
+    uint8_t width = 1;          // values per key: 1 (one axis, a uniform scale, alpha, active) or one per axis
+    bool step = false;          // each key's value holds until the next key
     std::vector<float> times;   // seconds, ascending
     std::vector<float> values;  // `width` per key; degrees for rotations, 0 or 1 for active
 

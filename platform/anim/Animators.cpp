@@ -17,7 +17,9 @@ Animators& Animators::Install(Stage& stage) {
     stage.OnPhase(FramePhase::animation, [&a] { a.Tick(); });
     TriggerLog::Of(stage);
     Resources::Install(stage).SetDecoder<AnimatorController>(
-        [&stage](const std::filesystem::path& file, std::string& error) { return DecodeAnimatorController(stage, file, error); });
+        [&stage](const std::filesystem::path& file, std::string& error) {
+            return DecodeAnimatorController(stage, file, error);
+        });
     return a;
 }
 

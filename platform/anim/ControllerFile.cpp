@@ -17,9 +17,12 @@ namespace {
 std::string Escape(std::string_view key) {
     std::string out;
     for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
     }
     return out;
 }
@@ -41,7 +44,8 @@ std::optional<Property> ParseProperty(std::string_view name) {
     for (const auto& [n, p] : kNames) {
         if (n != base) continue;
         if (dot == std::string_view::npos) return Property{p};
-        bool vector = p == AnimatedProperty::position || p == AnimatedProperty::scale || p == AnimatedProperty::rotation;
+        bool vector =
+            p == AnimatedProperty::position || p == AnimatedProperty::scale || p == AnimatedProperty::rotation;
         if (!vector || suffix.size() != 1 || suffix[0] < 'x' || suffix[0] > 'z') return std::nullopt;
         return Property{p, uint8_t(1 << (suffix[0] - 'x'))};
     }
@@ -52,11 +56,15 @@ std::optional<Property> ParseProperty(std::string_view name) {
 uint8_t AxesFor(Property p, size_t n) {
     if (p.axis) return n == 1 ? p.axis : 0;
     switch (p.property) {
-        case AnimatedProperty::position: return n == 2 ? 3 : n == 3 ? 7 : 0;
-        case AnimatedProperty::scale: return n == 2 ? 3 : (n == 1 || n == 3) ? 7 : 0;  // one value: uniform
-        case AnimatedProperty::rotation: return n == 1 ? 4 : n == 3 ? 7 : 0;          // one value: about Z
+        case AnimatedProperty::position:
+            return n == 2 ? 3 : n == 3 ? 7 : 0;
+        case AnimatedProperty::scale:
+            return n == 2 ? 3 : (n == 1 || n == 3) ? 7 : 0;  // one value: uniform
+        case AnimatedProperty::rotation:
+            return n == 1 ? 4 : n == 3 ? 7 : 0;  // one value: about Z
         case AnimatedProperty::alpha:
-        case AnimatedProperty::active: return n == 1 ? 1 : 0;
+        case AnimatedProperty::active:
+            return n == 1 ? 1 : 0;
     }
     return 0;
 }
@@ -93,7 +101,8 @@ public:
 private:
     void Unknown(const Json& j, std::initializer_list<std::string_view> known, const std::string& w) {
         for (auto& [key, val] : j.items())
-            if (std::find(known.begin(), known.end(), key) == known.end()) ctx_.Error(w + "/" + Escape(key), "unknown key");
+            if (std::find(known.begin(), known.end(), key) == known.end())
+                ctx_.Error(w + "/" + Escape(key), "unknown key");
     }
 
     bool IsList(const Json& j, const std::string& w, const char* what) {
@@ -155,8 +164,10 @@ private:
         if (j.contains("length")) {
             float length = -1;
             LoadField(length, j["length"], ctx_, w + "/length");
-            if (length >= 0) clip.length = length;
-            else if (j["length"].is_number()) ctx_.Error(w + "/length", "a clip's length is 0 seconds or more");
+            if (length >= 0)
+                clip.length = length;
+            else if (j["length"].is_number())
+                ctx_.Error(w + "/length", "a clip's length is 0 seconds or more");
         }
         for (size_t i = clip.events.size(); i-- > 0;)
             if (clip.events[i].time > clip.length) {
@@ -242,11 +253,16 @@ private:
     static const char* Expected(Property p) {
         if (p.axis) return "a number";
         switch (p.property) {
-            case AnimatedProperty::position: return "[x, y] or [x, y, z]";
-            case AnimatedProperty::scale: return "a number (uniform), [x, y] or [x, y, z]";
-            case AnimatedProperty::rotation: return "degrees about Z, or [x, y, z]";
-            case AnimatedProperty::alpha: return "a number from 0 to 1";
-            case AnimatedProperty::active: return "true or false";
+            case AnimatedProperty::position:
+                return "[x, y] or [x, y, z]";
+            case AnimatedProperty::scale:
+                return "a number (uniform), [x, y] or [x, y, z]";
+            case AnimatedProperty::rotation:
+                return "degrees about Z, or [x, y, z]";
+            case AnimatedProperty::alpha:
+                return "a number from 0 to 1";
+            case AnimatedProperty::active:
+                return "true or false";
         }
         return "a value";
     }
@@ -269,10 +285,14 @@ private:
         e.op = j["op"].get<std::string>();
         if (!j.contains("arg")) return true;
         const Json& a = j["arg"];
-        if (a.is_boolean()) e.arg = a.get<bool>();
-        else if (a.is_number_integer()) e.arg = a.get<int>();
-        else if (a.is_number()) e.arg = a.get<float>();
-        else if (a.is_string()) e.arg = a.get<std::string>();
+        if (a.is_boolean())
+            e.arg = a.get<bool>();
+        else if (a.is_number_integer())
+            e.arg = a.get<int>();
+        else if (a.is_number())
+            e.arg = a.get<float>();
+        else if (a.is_string())
+            e.arg = a.get<std::string>();
         else {
             ctx_.Error(w + "/arg", "expected a number, true or false, or a string, got " + JsonTypeName(a));
             return false;
@@ -306,9 +326,12 @@ private:
             if (s->contains("clip")) {
                 std::string clip;
                 LoadField(clip, (*s)["clip"], ctx_, sw + "/clip");
-                auto it = std::find_if(c_.clips.begin(), c_.clips.end(), [&](const AnimationClip& c) { return c.name == clip; });
-                if (it != c_.clips.end()) state.clip = int(it - c_.clips.begin());
-                else if (!clip.empty()) ctx_.Error(sw + "/clip", "no clip named '" + clip + "' under \"clips\"");
+                auto it = std::find_if(c_.clips.begin(), c_.clips.end(),
+                                       [&](const AnimationClip& c) { return c.name == clip; });
+                if (it != c_.clips.end())
+                    state.clip = int(it - c_.clips.begin());
+                else if (!clip.empty())
+                    ctx_.Error(sw + "/clip", "no clip named '" + clip + "' under \"clips\"");
             }
             if (s->contains("next")) state.next = StateRef((*s)["next"], sw + "/next");
         }

@@ -57,7 +57,8 @@ TransformTween Tween::Move(Transform& target, Vector3 worldPosition, float secon
 }
 
 TransformTween Tween::LocalMove(Transform& target, Vector3 localPosition, float seconds) {
-    return Tweener::Install(target.stage()).MakeTransformTween(Tweener::Kind::localMove, target, localPosition, seconds);
+    return Tweener::Install(target.stage())
+        .MakeTransformTween(Tweener::Kind::localMove, target, localPosition, seconds);
 }
 
 TransformTween Tween::Scale(Transform& target, Vector3 localScale, float seconds) {

@@ -84,9 +84,9 @@ private:
 class SequenceTween : public FluentTween<SequenceTween> {
 public:
     SequenceTween() = default;
-    SequenceTween& Append(const TweenHandle& tween);      // after everything so far
-    SequenceTween& Join(const TweenHandle& tween);        // with the last thing added
-    SequenceTween& AppendInterval(float seconds);         // a pause
+    SequenceTween& Append(const TweenHandle& tween);  // after everything so far
+    SequenceTween& Join(const TweenHandle& tween);    // with the last thing added
+    SequenceTween& AppendInterval(float seconds);     // a pause
     SequenceTween& AppendCallback(std::function<void()> f);
 
 private:

@@ -100,20 +100,31 @@ int Tweener::Kill(const Transform& target) {
 
 Vector3 Tweener::Read(Kind kind, const Transform& t) {
     switch (kind) {
-        case Kind::move: return t.position();
-        case Kind::localMove: return t.localPosition();
-        case Kind::scale: return t.localScale();
-        case Kind::sequence: break;
+        case Kind::move:
+            return t.position();
+        case Kind::localMove:
+            return t.localPosition();
+        case Kind::scale:
+            return t.localScale();
+        case Kind::sequence:
+            break;
     }
     return {};
 }
 
 void Tweener::Write(Kind kind, Transform& t, Vector3 v) {
     switch (kind) {
-        case Kind::move: t.setPosition(v); return;
-        case Kind::localMove: t.setLocalPosition(v); return;
-        case Kind::scale: t.setLocalScale(v); return;
-        case Kind::sequence: return;
+        case Kind::move:
+            t.setPosition(v);
+            return;
+        case Kind::localMove:
+            t.setLocalPosition(v);
+            return;
+        case Kind::scale:
+            t.setLocalScale(v);
+            return;
+        case Kind::sequence:
+            return;
     }
 }
 

@@ -49,8 +49,8 @@ private:
     };
     struct Node {
         uint32_t generation = 0;
-        bool live = false;     // taken from the pool
-        bool ended = false;    // completed or killed; given back at the end of the tick
+        bool live = false;   // taken from the pool
+        bool ended = false;  // completed or killed; given back at the end of the tick
         bool killed = false;
         bool nested = false;   // advanced by its sequence, not by the tick
         bool started = false;  // past its delay: the start value is taken

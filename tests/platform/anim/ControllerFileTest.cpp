@@ -29,7 +29,8 @@ TEST(ControllerFile, ProblemsAreReportedWithTheirPlaceAndLeaveThePartOut) {
         {R"({"states": [{"clip": "x"}, {"name": "A"}]})", "/states/0: a state needs a \"name\" string", true},
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1/name: state 'A' is named twice", true},
         {R"({"states": [{"name": "A", "speed": 2}]})", "/states/0/speed: unknown key", true},
-        {R"({"states": [{"name": "A", "clip": "nope"}]})", "/states/0/clip: no clip named 'nope' under \"clips\"", true},
+        {R"({"states": [{"name": "A", "clip": "nope"}]})", "/states/0/clip: no clip named 'nope' under \"clips\"",
+         true},
         {R"({"states": [{"name": "A", "next": "B"}]})", "/states/0/next: no state named 'B'", true},
         {R"({"states": [{"name": "A"}], "defaultState": "Z"})", "/defaultState: no state named 'Z'", true},
         {R"({"triggers": ["go", "go"], "states": [{"name": "A"}]})", "/triggers/1: trigger 'go' is named twice", true},
@@ -61,7 +62,8 @@ TEST(ControllerFile, ProblemsAreReportedWithTheirPlaceAndLeaveThePartOut) {
          "/clips/c/events/0: an event needs an \"op\": the name of an operation", true},
         {R"({"states": [{"name": "A"}], "clips": {"c": {"events": [{"time": 0, "op": "X", "arg": {}}]}}})",
          "/clips/c/events/0/arg: expected a number, true or false, or a string, got object", true},
-        {R"({"states": [{"name": "A"}], "clips": {"a/b": 5}})", "/clips/a~1b: expected a clip object, got integer", true},
+        {R"({"states": [{"name": "A"}], "clips": {"a/b": 5}})", "/clips/a~1b: expected a clip object, got integer",
+         true},
     };
     Stage stage;
     for (const Case& c : cases) {
@@ -87,7 +89,8 @@ TEST(ControllerFile, TheRestOfABrokenPartPlays) {
       "transitions": [{"from": "A", "to": "B", "trigger": "go"}, {"from": "A", "to": "C", "trigger": "go"}],
       "clips": {"c": {"curves": [{"property": "alpha", "keys": [[0, 1]]}, {"property": "alpha", "keys": [[0, "x"]]}],
                       "events": [{"time": 2, "op": "Y"}, {"time": 1, "op": "X"}]}}
-    })", ctx);
+    })",
+                                    ctx);
     ASSERT_TRUE(c);
     EXPECT_EQ(ctx.errors().size(), 3u);
     ASSERT_EQ(c->states.size(), 2u);
@@ -141,8 +144,9 @@ TEST(ControllerFile, AStageNamesItsControllerByResourcePathAndPlaysIt) {
 }
 
 TEST(ControllerFile, AMissingOrBrokenControllerIsReportedWhenTheStageLoads) {
-    test::StageFixture f(R"({"objects": []})", {{"Animations/Broken.controller.json", 0, R"({"states": [{"name": 1}]})"},
-                                                {"Animations/Odd.controller.json", 0, R"({"states": [{"name": "A", "clip": "x"}]})"}});
+    test::StageFixture f(R"({"objects": []})",
+                         {{"Animations/Broken.controller.json", 0, R"({"states": [{"name": 1}]})"},
+                          {"Animations/Odd.controller.json", 0, R"({"states": [{"name": "A", "clip": "x"}]})"}});
     Stage stage;
     InstallNullBackend(stage);
     LogCapture log;
@@ -152,10 +156,13 @@ TEST(ControllerFile, AMissingOrBrokenControllerIsReportedWhenTheStageLoads) {
         {"type": "Animator", "controller": "Animations/Odd"}]}]})",
                                       "stage.json", f.dir);
     ASSERT_EQ(r.errors.size(), 2u);
-    EXPECT_EQ(r.errors[0], "stage.json: /objects/0/components/0/controller: animation controller 'Animations/Missing' not found");
-    EXPECT_EQ(r.errors[1], "stage.json: /objects/0/components/1/controller: animation controller 'Animations/Broken' not found");
+    EXPECT_EQ(r.errors[0],
+              "stage.json: /objects/0/components/0/controller: animation controller 'Animations/Missing' not found");
+    EXPECT_EQ(r.errors[1],
+              "stage.json: /objects/0/components/1/controller: animation controller 'Animations/Broken' not found");
     const std::string dir = f.dir.string() + "/Animations/";
-    EXPECT_TRUE(log.Contains(LogLevel::error, dir + "Broken.controller.json: /states/0: a state needs a \"name\" string"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::error, dir + "Broken.controller.json: /states/0: a state needs a \"name\" string"));
     EXPECT_TRUE(log.Contains(LogLevel::error, dir + "Odd.controller.json: /states/0/clip: no clip named 'x'"));
     std::vector<Animator*> animators = stage.Find("D")->GetComponentsInChildren<Animator>(true);
     ASSERT_EQ(animators.size(), 3u);

@@ -44,9 +44,9 @@ TEST(Ease, ValuesAtPoints) {
         float at, expected;
     };
     const Case cases[] = {
-        {Ease::linear, 0.25f, 0.25f},   {Ease::linear, 0.5f, 0.5f},      {Ease::inQuad, 0.5f, 0.25f},
-        {Ease::inQuad, 0.75f, 0.5625f}, {Ease::outQuad, 0.25f, 0.4375f}, {Ease::outQuad, 0.5f, 0.75f},
-        {Ease::inOutQuad, 0.25f, 0.125f}, {Ease::inOutQuad, 0.5f, 0.5f}, {Ease::inOutQuad, 0.75f, 0.875f},
+        {Ease::linear, 0.25f, 0.25f},     {Ease::linear, 0.5f, 0.5f},      {Ease::inQuad, 0.5f, 0.25f},
+        {Ease::inQuad, 0.75f, 0.5625f},   {Ease::outQuad, 0.25f, 0.4375f}, {Ease::outQuad, 0.5f, 0.75f},
+        {Ease::inOutQuad, 0.25f, 0.125f}, {Ease::inOutQuad, 0.5f, 0.5f},   {Ease::inOutQuad, 0.75f, 0.875f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(Evaluate(c.ease, c.at), c.expected) << int(c.ease) << " at " << c.at;
     for (Ease e : {Ease::linear, Ease::inQuad, Ease::outQuad, Ease::inOutQuad}) {
