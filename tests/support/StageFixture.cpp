@@ -40,6 +40,18 @@ void WriteWav(const fs::path& file, double seconds) {
     for (uint32_t i = 0; i < samples; ++i) Put16(o, 0);
 }
 
+void WriteMp4(const fs::path& file, double seconds) {
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
+    };
+    auto box = [&](const char* type, const std::string& body) { return be32(uint32_t(8 + body.size())) + type + body; };
+    const uint32_t timescale = 1000;
+    std::string mvhd = std::string(4, '\0') + be32(0) + be32(0) + be32(timescale) +
+                       be32(uint32_t(seconds * timescale)) + std::string(80, '\0');
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << box("ftyp", "isom") + box("moov", box("mvhd", mvhd));
+}
+
 StageFixture::StageFixture(const std::string& stageJson, const std::vector<Asset>& assets) {
     static std::atomic<int> counter{0};
     dir = fs::temp_directory_path() /
@@ -52,6 +64,8 @@ StageFixture::StageFixture(const std::string& stageJson, const std::vector<Asset
         if (!a.text.empty()) {
             fs::create_directories(file.parent_path());
             std::ofstream(file) << a.text;
+        } else if (file.extension() == ".mp4") {
+            WriteMp4(file, a.seconds);
         } else {
             WriteWav(file, a.seconds);
         }
