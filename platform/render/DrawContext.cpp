@@ -28,7 +28,7 @@ uint32_t DrawContext::WorldVertex(Vector3 world, Color color, Vector2 uv) {
 
 void DrawContext::EndWorld() {
     const DrawItem& item = list_.items.back();
-    bool outside = item.vertexCount == 0 || farthestDepth_ < camera_->nearClipPlane ||
+    bool outside = !camera_ || item.vertexCount == 0 || farthestDepth_ < camera_->nearClipPlane ||
                    nearestDepth_ > camera_->farClipPlane;
     if (outside) list_.CancelLast();
 }

@@ -15,14 +15,11 @@ const TypeInfo& Selectable::StaticType() {
 }
 const TypeInfo& Selectable::type() const { return StaticType(); }
 
-void Selectable::OnCreate() {
-    if (targetGraphic.empty()) targetGraphic = GetComponent<Graphic>();
-}
-
 void Selectable::OnPointerDown(const PointerEvent&) { pressed_ = interactable; }
 void Selectable::OnPointerUp(const PointerEvent&) { pressed_ = false; }
 
 void Selectable::OnFrame() {
+    if (targetGraphic.empty()) targetGraphic = GetComponent<Graphic>();
     if (Graphic* g = targetGraphic.get())
         g->SetTint(!interactable ? disabledColor : pressed_ ? pressedColor : Color::white());
 }

@@ -5,8 +5,8 @@
 namespace ts {
 
 // What UI controls share: whether the user may operate them, and the graphic that shows it
-// (darker while pressed, faded while not interactable). The graphic defaults to the first one
-// on the control's own object.
+// (darker while pressed, faded while not interactable). Left unset, the graphic is the first
+// one on the control's own object.
 class Selectable : public Component, public PointerPressHandler, public PointerReleaseHandler {
 public:
     const TypeInfo& type() const override;
@@ -22,7 +22,6 @@ public:
     void OnPointerUp(const PointerEvent& e) override;
 
 protected:
-    void OnCreate() override;
     void OnFrame() override;  // shades the target graphic
     void OnDeactivate() override;
 
