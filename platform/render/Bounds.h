@@ -11,7 +11,6 @@ struct Bounds {
 
     Vector3 center() const { return (min + max) * 0.5f; }
     Vector3 size() const { return max - min; }
-    Vector3 extents() const { return size() * 0.5f; }
 
     static Bounds Around(Vector3 p) { return {p, p}; }
     void Encapsulate(Vector3 p) {

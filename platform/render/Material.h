@@ -25,7 +25,6 @@ public:
     explicit Material(const Shader& shader = Shader::UnlitAlphaBlended()) : shader_(&shader) {}
 
     const Shader& shader() const { return *shader_; }
-    void setShader(const Shader& s) { shader_ = &s; }
 
     // The value set on this material, else the shader's default; 0 for a name never set that
     // the shader does not read.
