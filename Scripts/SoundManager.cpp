@@ -65,7 +65,7 @@ Routine SoundManager::LoadAndPlayBGM(std::string name, float volume) {
     std::shared_ptr<AudioClip> clip;
     if (Resources* r = Resources::Of(stage())) {
         auto request = r->LoadAsync<AudioClip>(name);
-        co_await Until([request] { return request->done; });
+        while (!request->done) co_await NextFrame();
         clip = request->asset;
     }
     if (clip) {

@@ -79,6 +79,9 @@ struct NextFrame {
 };
 
 // co_await Until(pred): resume on the first later frame on which pred() is true.
+// GCC 12 destroys the temporaries of a co_await expression twice: give Until a predicate
+// whose captures are trivially destructible (references, pointers, numbers), or loop on
+// `co_await NextFrame()` instead.
 struct Until {
     explicit Until(std::function<bool()> p) : pred(std::move(p)) {}
     std::function<bool()> pred;

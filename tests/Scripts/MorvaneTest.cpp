@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CameraShake.h"
 #include "Morvane.h"
 #include "Scripts/DeviceStage.h"
@@ -234,17 +236,17 @@ TEST_F(Device, BackDuringAShakeLeavesTheCameraAtTheStart) {
     EXPECT_FALSE(Active("Canvas/EnterBaozou")) << "HuiFu was cancelled";
 }
 
-struct LayoutCase {
-    void (Morvane::*op)();
-    Vector3 device, hero;
-};
-
 TEST_F(Device, StageLayouts) {
-    for (LayoutCase c : {LayoutCase{&Morvane::SetPos, {-4, 0, 0}, {4, -0.22f, 0}},
-                         LayoutCase{&Morvane::SetPos2, {-20, 0, 0}, {0, -0.22f, 0}},
-                         LayoutCase{&Morvane::SetPos3, {-20, 0, 0}, {-20, -0.22f, 0}}}) {
+    struct Case {
+        std::function<void()> layout;
+        Vector3 device, hero;
+    };
+    const Case cases[] = {{[&] { device.SetPos(); }, {-4, 0, 0}, {4, -0.22f, 0}},
+                          {[&] { device.SetPos2(); }, {-20, 0, 0}, {0, -0.22f, 0}},
+                          {[&] { device.SetPos3(); }, {-20, 0, 0}, {-20, -0.22f, 0}}};
+    for (const Case& c : cases) {
         f.Find("Main Camera").transform().setPosition({5, 5, 5});
-        (device.*c.op)();
+        c.layout();
         EXPECT_EQ(device.transform().position(), c.device);
         EXPECT_EQ(f.Find("CharPos").transform().position(), c.hero);
         EXPECT_EQ(f.Find("Main Camera").transform().position(), (Vector3{0, 0, -10}));
