@@ -12,6 +12,8 @@
 
 namespace ts {
 
+class Animators;
+
 // Plays an animation controller on its object: one state at a time, each playing its clip,
 // moved on by named triggers and by the end of a clip. Stepped once a frame in
 // FramePhase::animation, on scaled game time. Each step does one of three things:
@@ -23,8 +25,6 @@ namespace ts {
 //      or hold the last pose (and stop writing it, so code may move the object afterwards).
 // A trigger stays pending until a transition takes it, ResetTrigger clears it, or the
 // controller restarts: in its default state, each time its object becomes active again.
-class Animators;
-
 class Animator : public Component {
 public:
     const TypeInfo& type() const override;
