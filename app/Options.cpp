@@ -1,0 +1,118 @@
+#include "Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace ts {
+
+const char* const kUsage =
+    "usage: toystage [options] [STAGE_DIR]\n"
+    "\n"
+    "Runs a stage folder (default: the bundled demo stage) in a window.\n"
+    "\n"
+    "  --headless            no window and no sound card: draw and mix in memory, 1/60 s frames\n"
+    "  --seconds S           stop after S seconds of stage time (headless default: the end of the\n"
+    "                        script and of the screenshots, or 3 s without either)\n"
+    "  --script FILE         play an input script (docs/input-script.md)\n"
+    "  --screenshot T:FILE   write the frame rendered at stage time T seconds to FILE (PNG);\n"
+    "                        may be repeated\n"
+    "  --audio-out FILE      write everything the mixer produced to FILE (WAV, 48 kHz stereo)\n"
+    "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"
+    "  --seed N              seed of the shared random source\n"
+    "  --help                this text\n"
+    "  --version             the program's version\n"
+    "\n"
+    "Keys: F11 full screen, Escape back.\n"
+    "Exit status: 0 success, 1 the stage cannot be loaded or the run failed, 2 bad usage,\n"
+    "3 a step of the input script failed.\n";
+
+namespace {
+
+template <class T>
+bool Parse(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSeconds(std::string_view text, double& out) { return Parse(text, out) && std::isfinite(out) && out >= 0; }
+
+CommandLine Bad(const std::string& message) {
+    CommandLine c;
+    c.exitCode = kExitBadUsage;
+    c.text = "toystage: " + message + "\n" + kUsage;
+    return c;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defaultStage) {
+    CommandLine line;
+    Options& o = line.options;
+    bool haveStage = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto takes = [&] {
+            if (!value) return false;
+            ++i;
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            line.exitCode = kExitOk;
+            line.text = kUsage;
+            return line;
+        } else if (a == "--version") {
+            line.exitCode = kExitOk;
+            line.text = std::string("toystage ") + TOYSTAGE_VERSION + "\n";
+            return line;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!takes() || !ParseSeconds(value, s)) return Bad("--seconds needs a number of seconds >= 0");
+            o.seconds = s;
+        } else if (a == "--script") {
+            if (!takes() || !*value) return Bad("--script needs a file");
+            o.script = value;
+        } else if (a == "--screenshot") {
+            const std::string_view v = takes() ? value : "";
+            const size_t colon = v.find(':');
+            double t = 0;
+            if (colon == std::string_view::npos || colon + 1 == v.size() || !ParseSeconds(v.substr(0, colon), t))
+                return Bad("--screenshot needs T:FILE.png, T in seconds >= 0");
+            o.screenshots.push_back({t, std::string(v.substr(colon + 1))});
+        } else if (a == "--audio-out") {
+            if (!takes() || !*value) return Bad("--audio-out needs a file");
+            o.audioOut = value;
+        } else if (a == "--size") {
+            const std::string_view v = takes() ? value : "";
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string_view::npos || !Parse(v.substr(0, x), w) || !Parse(v.substr(x + 1), h) || w < 1 ||
+                h < 1 || w > 16384 || h > 16384)
+                return Bad("--size needs WxH in pixels, each 1 to 16384");
+            o.width = w;
+            o.height = h;
+        } else if (a == "--seed") {
+            uint64_t seed = 0;
+            if (!takes() || !Parse(std::string_view(value), seed)) return Bad("--seed needs a whole number >= 0");
+            o.seed = seed;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Bad("unknown option " + std::string(a));
+        } else if (haveStage) {
+            return Bad("only one stage folder can be given");
+        } else {
+            o.stageDir = a;
+            haveStage = true;
+        }
+    }
+    if (!haveStage) o.stageDir = std::move(defaultStage);
+    if (o.seconds)
+        for (const Screenshot& s : o.screenshots)
+            if (s.time > *o.seconds + 1e-9)
+                return Bad("the screenshot at " + std::to_string(s.time) + " s comes after the end of the run (--seconds)");
+    return line;
+}
+
+}  // namespace ts

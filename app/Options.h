@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+// Exit statuses of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;      // the stage cannot be loaded, no display, an output cannot be written
+inline constexpr int kExitBadUsage = 2;    // the command line or the input script is wrong
+inline constexpr int kExitScriptFailed = 3;  // an input script's step failed
+
+struct Screenshot {
+    double time;  // stage seconds
+    std::string file;
+};
+
+struct Options {
+    std::string stageDir;
+    bool headless = false;
+    std::optional<double> seconds;  // stage seconds to run
+    std::string script;
+    std::vector<Screenshot> screenshots;
+    std::string audioOut;
+    std::optional<uint64_t> seed;
+    int width = 1280, height = 720;  // pixels
+};
+
+// What the command line asks for: a run with `options`, or an exit with `exitCode` after
+// printing `text` (to stdout for --help and --version, to stderr for bad usage).
+struct CommandLine {
+    Options options;
+    std::optional<int> exitCode;
+    std::string text;
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defaultStage);
+
+extern const char* const kUsage;
+
+}  // namespace ts

@@ -1,0 +1,62 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/WavWriter.h"
+
+namespace ts {
+
+class VoiceMixer;
+
+// Where the mixer's sound goes. SDL_mixer is opened at the mix format (it also decodes the
+// clips, backends/sdl/AudioDecode.h) and the mixer runs as its music hook, inside SDL's audio
+// callback. Headless, or when there is no sound device, the same mixer runs on the frame clock
+// instead, `seconds` of sound per frame, heard by nobody but the capture file. One at a time
+// per process; destroy it before the mixer it feeds from.
+class AudioOut {
+public:
+    enum class Mode { device, frameClock };
+
+    // With `device` false (headless) no sound card is touched. A device that cannot be opened
+    // leaves the program silent, with one warning.
+    AudioOut(VoiceMixer& mixer, bool device);
+    ~AudioOut();
+    AudioOut(const AudioOut&) = delete;
+    AudioOut& operator=(const AudioOut&) = delete;
+
+    // SDL_mixer is open, so clips can be decoded.
+    bool ready() const { return ready_; }
+    Mode mode() const { return mode_.load(); }
+
+    // Everything mixed from now on also goes to a WAV file.
+    bool CaptureTo(const std::filesystem::path& file, std::string& error);
+    // False when the capture file could not be written completely.
+    bool FinishCapture();
+
+    // Frame step: on the frame clock, mixes `seconds` of sound; in every mode, writes what
+    // was mixed since the last step to the capture file.
+    void Step(double seconds);
+    // The sound device went away: go on silent, on the frame clock.
+    void DeviceLost();
+
+private:
+    static void Hook(void* self, uint8_t* stream, int bytes);
+    bool OpenMixer(const char* driver);
+
+    VoiceMixer& mixer_;
+    std::atomic<Mode> mode_{Mode::frameClock};  // read by the device thread
+    bool ready_ = false;
+    double owed_ = 0;  // sample frames due on the frame clock, not yet mixed
+    std::vector<int16_t> block_;
+    WavWriter capture_;
+    std::mutex captureMutex_;  // the device thread fills `captured_`, the frame step empties it
+    std::vector<int16_t> captured_;
+    std::atomic<bool> capturing_{false};
+};
+
+}  // namespace ts

@@ -1,0 +1,42 @@
+#pragma once
+#include <map>
+#include <string>
+#include <tuple>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace ts {
+
+// The typefaces text is drawn in, found by fontconfig: a sans-serif face first, and a face
+// for Chinese (and the rest of East Asia) as the fallback for characters the first lacks.
+// Bold and italic use the families' own bold and italic faces, or slant and embolden the
+// regular ones where there are none. Fonts are opened at a size on first use and kept.
+class Fonts {
+public:
+    static constexpr int kPrimary = 0, kFallback = 1;
+
+    Fonts();
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    // False when fontconfig found no face at all (reported once): no text is drawn.
+    bool ok() const { return !faces_[kPrimary][0].file.empty(); }
+    // The face (kPrimary or kFallback) that draws the character.
+    int FaceFor(char32_t codePoint, int pixels, bool bold, bool italic);
+    // Null when the face cannot be opened (reported once).
+    TTF_Font* Get(int face, int pixels, bool bold, bool italic);
+    // The file of a face, for messages and tests.
+    const std::string& FileOf(int face) const { return faces_[face][0].file; }
+
+private:
+    struct Face {
+        std::string file;
+        int index = 0;
+        int synthetic = 0;  // TTF_STYLE_* that SDL2_ttf adds because the file lacks it
+    };
+    Face faces_[2][4];  // [family][bold + 2 * italic]
+    std::map<std::tuple<int, int, int>, TTF_Font*> open_;  // (face, style, pixels)
+};
+
+}  // namespace ts

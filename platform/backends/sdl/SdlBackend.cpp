@@ -1,0 +1,153 @@
+#include "backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "anim/Animators.h"
+#include "audio/AudioSystem.h"
+#include "backends/null/NullOpener.h"
+#include "backends/sdl/AudioDecode.h"
+#include "backends/sdl/AudioOut.h"
+#include "backends/sdl/FfmpegDecoder.h"
+#include "backends/sdl/SdlDisplay.h"
+#include "backends/sdl/SdlRenderOut.h"
+#include "backends/sdl/SurfaceSprite.h"
+#include "backends/sdl/VoiceMixer.h"
+#include "content/Preferences.h"
+#include "content/Resources.h"
+#include "core/Stage.h"
+#include "input/BackAction.h"
+#include "input/PointerInput.h"
+#include "render/Rendering.h"
+#include "render/Screen.h"
+#include "system/PosixOpener.h"
+#include "tween/Tweener.h"
+#include "video/VideoSystem.h"
+
+namespace ts {
+
+// The stage keeps its render output as long as it lives; the backend, which owns the SDL side,
+// goes first and unhooks it.
+struct RenderRelay : RenderOut {
+    SdlRenderOut* to = nullptr;
+    void Present(const DrawList& list) override {
+        if (to) to->Present(list);
+    }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Start(Stage& stage, const SdlOptions& options, std::string& error) {
+    if (Rendering::Of(stage) || AudioSystem::Of(stage) || VideoSystem::Of(stage)) {
+        error = "the stage has a backend already";
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, never also the mouse
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the phone's back button as a key
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL cannot start: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(stage));
+    backend->display_ = options.headless ? SdlDisplay::OpenHeadless(options.width, options.height, error)
+                                         : SdlDisplay::OpenWindow(options.width, options.height, error);
+    if (!backend->display_) return nullptr;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (TTF_Init() != 0) {
+        error = std::string("SDL2_ttf cannot start: ") + TTF_GetError();
+        return nullptr;
+    }
+    backend->InstallServices(options);
+    return backend;
+}
+
+SdlBackend::SdlBackend(Stage& stage) : stage_(stage) {}
+
+SdlBackend::~SdlBackend() {
+    if (relay_) relay_->to = nullptr;
+    renderOut_.reset();
+    audio_.reset();
+    display_.reset();
+    if (TTF_WasInit()) TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+bool SdlBackend::headless() const { return display_->headless(); }
+
+void SdlBackend::InstallServices(const SdlOptions& options) {
+    Resources& resources = Resources::Install(stage_);
+    Tweener::Install(stage_);
+    Animators::Install(stage_);
+
+    auto mixer = std::make_unique<VoiceMixer>();
+    audio_ = std::make_shared<AudioOut>(*mixer, !options.headless);
+    AudioSystem::Install(stage_, std::move(mixer));
+    stage_.OnPhase(FramePhase::input, [out = std::weak_ptr<AudioOut>(audio_), &stage = stage_] {
+        if (auto audio = out.lock()) audio->Step(stage.clock().unscaledDeltaTime());
+    });
+    resources.SetDecoder<AudioClip>(DecodeAudioClip);
+
+    const VideoOptions video{options.threads, options.headless};
+    VideoSystem::Install(stage_, [video](const VideoClip& clip, std::string& error) -> std::unique_ptr<VideoDecoder> {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(clip.file, ec)) {
+            error = "the file is no longer there";
+            return nullptr;
+        }
+        return std::make_unique<FfmpegDecoder>(clip, video);
+    });
+    resources.SetDecoder<VideoClip>(ProbeVideoFile);
+
+    resources.SetDecoder<Sprite>(DecodeSprite);
+    FitScreen();
+    renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
+    auto relay = std::make_unique<RenderRelay>();
+    relay->to = renderOut_.get();
+    relay_ = relay.get();
+    Rendering::Install(stage_, std::move(relay));
+
+    PointerInput::Install(stage_);
+    BackAction::Install(stage_);
+    if (options.headless) {
+        SystemOpener::Install(stage_, std::make_unique<NullOpener>());
+        Preferences::Install(stage_, {});
+    } else {
+        SystemOpener::Install(stage_, std::make_unique<PosixOpener>());
+        Preferences::Install(stage_, Preferences::DefaultFile());
+    }
+}
+
+void SdlBackend::FitScreen() {
+    const Vector2 pixels = display_->pixelSize();
+    Screen& screen = Screen::Of(stage_);
+    screen.width = int(pixels.x);
+    screen.height = int(pixels.y);
+}
+
+bool SdlBackend::PumpEvents() {
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (pointers_.Handle(e, PointerInput::Install(stage_), *display_)) continue;
+        switch (e.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11) display_->ToggleFullscreen();
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    BackAction::Install(stage_).Request();
+                break;
+            case SDL_RENDER_DEVICE_RESET: renderOut_->LostTextures(); break;
+            case SDL_AUDIODEVICEREMOVED:
+                if (!e.adevice.iscapture) audio_->DeviceLost();
+                break;
+            default: break;
+        }
+    }
+    FitScreen();  // also after a resize, a turn of the device or a move to another screen's density
+    return !quit;
+}
+
+}  // namespace ts

@@ -1,0 +1,68 @@
+#include "backends/sdl/SdlDisplay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace ts {
+
+std::unique_ptr<SdlDisplay> SdlDisplay::OpenWindow(int width, int height, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("there is no display to open a window on (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    std::unique_ptr<SdlDisplay> d(new SdlDisplay);
+    d->window_ = SDL_CreateWindow("toystage", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (d->window_) {
+        d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!d->renderer_) {
+        error = std::string("the window cannot be opened (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    return d;
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::OpenHeadless(int width, int height, std::string& error) {
+    std::unique_ptr<SdlDisplay> d(new SdlDisplay);
+    d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (d->surface_) d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
+    if (!d->renderer_) {
+        error = std::string("the picture to draw in cannot be made (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    return d;
+}
+
+SdlDisplay::~SdlDisplay() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+Vector2 SdlDisplay::pixelSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {float(std::max(w, 1)), float(std::max(h, 1))};
+}
+
+Vector2 SdlDisplay::ToScreen(float x, float y) const {
+    const Vector2 pixels = pixelSize();
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    const float sx = w > 0 ? pixels.x / float(w) : 1, sy = h > 0 ? pixels.y / float(h) : 1;
+    return {x * sx, pixels.y - y * sy};
+}
+
+void SdlDisplay::ToggleFullscreen() {
+    if (!window_) return;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace ts

@@ -1,0 +1,49 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL_render.h>
+
+#include "backends/sdl/SpriteTextures.h"
+#include "backends/sdl/TextDrawer.h"
+#include "backends/sdl/VideoTextures.h"
+#include "render/RenderOut.h"
+
+namespace ts {
+
+// Draws each frame's draw list with an SDL_Renderer: a window's (hardware or software) or a
+// software renderer on a surface for headless runs, the same drawing either way. Geometry goes
+// through SDL_RenderGeometry with per-vertex colours, text through SDL2_ttf, video pictures
+// through streaming textures.
+class SdlRenderOut : public RenderOut {
+public:
+    explicit SdlRenderOut(SDL_Renderer* renderer);
+
+    void Present(const DrawList& list) override;
+
+    // The next frame drawn is also written to this PNG file, before it is shown.
+    void CaptureNextFrame(std::filesystem::path file);
+    // Files that could not be written, each also logged as an error.
+    const std::vector<std::string>& failedCaptures() const { return failedCaptures_; }
+
+    // The renderer lost its textures (a device reset): make them again as they are needed.
+    void LostTextures();
+
+private:
+    void DrawGeometry(const DrawList& list, const DrawItem& item);
+    void ClipTo(const DrawList& list, const DrawItem& item);
+    void Capture();
+
+    SDL_Renderer* renderer_;
+    SpriteTextures sprites_;
+    TextDrawer text_;
+    VideoTextures videos_;
+    std::vector<SDL_Vertex> vertices_;  // scratch
+    bool clipping_ = false;
+    SDL_Rect clip_{};
+    std::vector<std::filesystem::path> captures_;
+    std::vector<std::string> failedCaptures_;
+};
+
+}  // namespace ts

@@ -1,0 +1,55 @@
+#include "backends/sdl/VideoTextures.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "video/VideoPlayer.h"
+
+namespace ts {
+
+void VideoTextures::Draw(const DrawList& list, const DrawItem& item) {
+    const auto* player = dynamic_cast<const VideoPlayer*>(item.source.get());
+    const VideoFrame* frame = player ? player->frame() : nullptr;
+    if (!frame || !frame->pixels || frame->width <= 0 || frame->height <= 0) return;
+    const Handle h = player->handle();
+    Entry& e = entries_[(uint64_t(h.index) << 32) | h.generation];
+    e.drawn = true;
+    if (!e.texture || e.width != frame->width || e.height != frame->height) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        e = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame->width,
+                               frame->height),
+             frame->width, frame->height, nullptr, -1, true};
+        if (!e.texture) return;
+    }
+    if (e.pixels != frame->pixels || e.index != frame->index) {
+        SDL_UpdateTexture(e.texture, nullptr, frame->pixels, frame->pitch);
+        e.pixels = frame->pixels;
+        e.index = frame->index;
+    }
+    const Rect& r = item.rect;
+    const float scale = std::min(r.width / float(frame->width), r.height / float(frame->height));
+    const float w = float(frame->width) * scale, h2 = float(frame->height) * scale;
+    const SDL_FRect to{r.x + (r.width - w) / 2, list.screen.y - (r.y + (r.height + h2) / 2), w, h2};
+    SDL_RenderCopyF(renderer_, e.texture, nullptr, &to);
+}
+
+void VideoTextures::EndFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (std::exchange(it->second.drawn, false)) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = entries_.erase(it);
+    }
+}
+
+void VideoTextures::Reset() {
+    for (auto& [key, e] : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+}
+
+}  // namespace ts

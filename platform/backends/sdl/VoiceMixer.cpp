@@ -1,0 +1,100 @@
+#include "backends/sdl/VoiceMixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/sdl/PcmClip.h"
+
+namespace ts {
+namespace {
+int64_t FramesOf(double seconds) { return int64_t(std::llround(std::max(seconds, 0.0) * kMixRate)); }
+}  // namespace
+
+VoiceMixer::Voice* VoiceMixer::Find(VoiceId id) {
+    auto it = std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
+    return it == voices_.end() ? nullptr : &*it;
+}
+
+const VoiceMixer::Voice* VoiceMixer::Find(VoiceId id) const { return const_cast<VoiceMixer*>(this)->Find(id); }
+
+VoiceId VoiceMixer::Start(const VoiceStart& s) {
+    const auto* pcm = dynamic_cast<const PcmClip*>(s.clip.get());
+    int64_t frames = pcm ? pcm->frames() : FramesOf(s.clip->length);
+    std::lock_guard lock(mutex_);
+    voices_.push_back({nextId_, s.clip, pcm, frames, std::min(FramesOf(s.offset), frames), s.volume, s.loop, false});
+    return nextId_++;
+}
+
+void VoiceMixer::Stop(VoiceId id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+}
+
+void VoiceMixer::Pause(VoiceId id) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id)) v->paused = true;
+}
+
+void VoiceMixer::Resume(VoiceId id) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id)) v->paused = false;
+}
+
+void VoiceMixer::SetVolume(VoiceId id, float volume) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id)) v->volume = volume;
+}
+
+void VoiceMixer::SetLoop(VoiceId id, bool loop) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id)) v->loop = loop;
+}
+
+void VoiceMixer::Seek(VoiceId id, double seconds) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id)) v->position = std::min(FramesOf(seconds), v->frames);
+}
+
+double VoiceMixer::Position(VoiceId id) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = Find(id);
+    return v ? double(v->position) / kMixRate : 0;
+}
+
+VoiceState VoiceMixer::State(VoiceId id) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = Find(id);
+    if (!v) return VoiceState::ended;
+    return v->paused ? VoiceState::paused : VoiceState::playing;
+}
+
+size_t VoiceMixer::voiceCount() const {
+    std::lock_guard lock(mutex_);
+    return voices_.size();
+}
+
+void VoiceMixer::Mix(int16_t* out, int frames) {
+    std::lock_guard lock(mutex_);
+    sum_.assign(size_t(frames) * kMixChannels, 0.0f);
+    std::erase_if(voices_, [&](Voice& v) {
+        if (v.paused) return false;
+        for (int done = 0; done < frames;) {
+            if (v.position >= v.frames) {
+                if (!v.loop || v.frames == 0) return true;
+                v.position = 0;
+            }
+            int n = int(std::min<int64_t>(frames - done, v.frames - v.position));
+            if (v.pcm) {
+                const int16_t* src = v.pcm->samples.data() + v.position * kMixChannels;
+                float* dst = sum_.data() + size_t(done) * kMixChannels;
+                for (int i = 0; i < n * kMixChannels; ++i) dst[i] += float(src[i]) * v.volume;
+            }
+            v.position += n;
+            done += n;
+        }
+        return !v.loop && v.position >= v.frames;
+    });
+    for (size_t i = 0; i < sum_.size(); ++i) out[i] = int16_t(std::clamp(std::lround(sum_[i]), -32768L, 32767L));
+}
+
+}  // namespace ts

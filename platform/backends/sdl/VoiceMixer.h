@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "audio/AudioMixer.h"
+
+namespace ts {
+
+class PcmClip;
+
+// The real mixer: sums the decoded samples of every voice (backends/sdl/PcmClip.h) into the
+// output, each at its volume. Frame-thread calls and Mix, from the sound device's thread or
+// from the frame step, share one lock. A clip without samples (one the backend did not decode)
+// plays as silence of its length, so channels still end and loop on time.
+class VoiceMixer : public AudioMixer {
+public:
+    VoiceId Start(const VoiceStart& voice) override;
+    void Stop(VoiceId voice) override;
+    void Pause(VoiceId voice) override;
+    void Resume(VoiceId voice) override;
+    void SetVolume(VoiceId voice, float volume) override;
+    void SetLoop(VoiceId voice, bool loop) override;
+    void Seek(VoiceId voice, double seconds) override;
+    double Position(VoiceId voice) const override;
+    VoiceState State(VoiceId voice) const override;
+
+    // Writes the next `frames` sample frames (interleaved stereo, kMixRate) of every voice
+    // mixed together, and moves the voices on by as much.
+    void Mix(int16_t* out, int frames);
+
+    size_t voiceCount() const;
+
+private:
+    struct Voice {
+        VoiceId id;
+        std::shared_ptr<const AudioClip> clip;
+        const PcmClip* pcm;  // null: silence
+        int64_t frames;      // the clip's length in sample frames
+        int64_t position;    // sample frames into the clip
+        float volume;
+        bool loop, paused;
+    };
+    Voice* Find(VoiceId id);
+    const Voice* Find(VoiceId id) const;
+
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    std::vector<float> sum_;  // scratch of Mix
+    VoiceId nextId_ = 1;
+};
+
+}  // namespace ts
