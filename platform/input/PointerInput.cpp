@@ -69,7 +69,8 @@ void PointerInput::Move(int id, Vector2 screen) { queue_.push_back({Kind::move, 
 void PointerInput::Release(int id, Vector2 screen) { queue_.push_back({Kind::release, id, screen}); }
 
 bool PointerInput::held() const {
-    return std::any_of(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == primary_ && p.down; });
+    return std::any_of(pointers_.begin(), pointers_.end(),
+                       [&](const Pointer& p) { return p.id == primary_ && p.down; });
 }
 
 Ref<GameObject> PointerInput::HitTest(Vector2 screen) const {
@@ -102,9 +103,15 @@ void PointerInput::Tick() {
         if (!anyDown) primary_ = q.id;  // the mouse, or the finger that comes down first
         Pointer& p = Find(q.id);
         switch (q.kind) {
-            case Kind::press: DoPress(p, q.position); break;
-            case Kind::move: DoMove(p, q.position); break;
-            case Kind::release: DoRelease(p, q.position); break;
+            case Kind::press:
+                DoPress(p, q.position);
+                break;
+            case Kind::move:
+                DoMove(p, q.position);
+                break;
+            case Kind::release:
+                DoRelease(p, q.position);
+                break;
         }
         if (q.kind == Kind::release && q.id != kMouse) {  // a lifted finger is gone
             Pointer& gone = Find(q.id);

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "reflect/TypeBuilder.h"
-#include "render/Screen.h"
 #include "render/SceneWalk.h"
+#include "render/Screen.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -69,7 +69,8 @@ int Camera::SortingLayerIndex(std::string_view layerName) const {
     if (layerName != "Default") {
         static std::set<std::string, std::less<>> reported;
         if (reported.insert(std::string(layerName)).second)
-            Log::Warning("sorting layer '" + std::string(layerName) + "' is not listed on the camera; drawn as 'Default'", this);
+            Log::Warning(
+                "sorting layer '" + std::string(layerName) + "' is not listed on the camera; drawn as 'Default'", this);
     }
     return defaultIndex;
 }

@@ -50,9 +50,9 @@ struct DrawItem {
     Ref<Component> source;                 // the component that submitted it
     std::shared_ptr<const Sprite> sprite;  // geometry: the picture; null draws the vertex colours alone
 
-    uint32_t firstVertex = 0, vertexCount = 0;  // geometry
-    uint32_t firstIndex = 0, indexCount = 0;    // geometry: triangles, indices relative to firstVertex
-    uint32_t firstRun = 0, runCount = 0;        // text
+    uint32_t firstVertex = 0, vertexCount = 0;     // geometry
+    uint32_t firstIndex = 0, indexCount = 0;       // geometry: triangles, indices relative to firstVertex
+    uint32_t firstRun = 0, runCount = 0;           // text
     TextAnchor alignment = TextAnchor::UpperLeft;  // text
     double videoTime = 0;                          // video: seconds into the clip
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;  // sprite

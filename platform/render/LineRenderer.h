@@ -30,7 +30,7 @@ public:
     LineAlignment alignment = LineAlignment::View;
 
     int positionCount() const { return int(positions.size()); }
-    void SetPositionCount(int count);  // new points are at the origin
+    void SetPositionCount(int count);        // new points are at the origin
     void SetPosition(int index, Vector3 p);  // an index out of range is ignored
     Vector3 GetPosition(int index) const;    // the origin out of range
     void SetPositions(std::span<const Vector3> points) { positions.assign(points.begin(), points.end()); }

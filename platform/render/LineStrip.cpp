@@ -26,7 +26,9 @@ public:
         vertices_.push_back({p, c});
         return uint32_t(vertices_.size()) - 1 - base_;
     }
-    void Triangle(uint32_t a, uint32_t b, uint32_t c) { indices_.insert(indices_.end(), {a + base_, b + base_, c + base_}); }
+    void Triangle(uint32_t a, uint32_t b, uint32_t c) {
+        indices_.insert(indices_.end(), {a + base_, b + base_, c + base_});
+    }
 
     void Quad(const Segment& s) {
         float ha = Width(s.ta) / 2, hb = Width(s.tb) / 2;

@@ -17,10 +17,10 @@ struct StripVertex {
 struct LineStyle {
     float startWidth = 1, endWidth = 1;  // world units at the first and the last point
     const Gradient* gradient = nullptr;  // colour along the line; null: white
-    int capVertices = 0;     // extra vertices rounding each end; 0: flat ends
-    int cornerVertices = 0;  // extra vertices rounding the outside of each corner; 0: none, a notch shows
-    bool loop = false;       // join the last point back to the first (no ends then)
-    Vector3 facing{0, 0, 1};  // the strip lies across this direction: the view's, or the object's forward
+    int capVertices = 0;                 // extra vertices rounding each end; 0: flat ends
+    int cornerVertices = 0;              // extra vertices rounding the outside of each corner; 0: none, a notch shows
+    bool loop = false;                   // join the last point back to the first (no ends then)
+    Vector3 facing{0, 0, 1};             // the strip lies across this direction: the view's, or the object's forward
 };
 
 // Turns a polyline into triangles, the same for every backend. Width and colour follow the

@@ -6,8 +6,8 @@
 #include "render/DrawSource.h"
 #include "render/Material.h"
 #include "render/SceneWalk.h"
-#include "render/SpriteMasking.h"
 #include "render/Screen.h"
+#include "render/SpriteMasking.h"
 #include "runtime/Guard.h"
 
 namespace ts {

@@ -98,7 +98,8 @@ void Rebuild(DrawList& list, DrawItem& item, const std::vector<MaskQuad>& masks)
             list.vertices.push_back(dv);
         }
         item.vertexCount += uint32_t(p.size());
-        for (uint32_t k = 1; k + 1 < p.size(); ++k) list.indices.insert(list.indices.end(), {base, base + k, base + k + 1});
+        for (uint32_t k = 1; k + 1 < p.size(); ++k)
+            list.indices.insert(list.indices.end(), {base, base + k, base + k + 1});
         item.indexCount += uint32_t(p.size() - 2) * 3;
     }
     item.rect = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};

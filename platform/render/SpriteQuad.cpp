@@ -40,10 +40,10 @@ void AddSpriteQuad(DrawContext& ctx, const SpriteQuad& q, const Material& materi
         last = x;
         Color c = q.color;
         c.a *= FadeAlpha(across(x), edge);
-        uint32_t bottom = ctx.WorldVertex(Vector3::Lerp(q.corners[0], q.corners[1], x), c,
-                                          Vector2::Lerp(q.uvs[0], q.uvs[1], x));
-        uint32_t top = ctx.WorldVertex(Vector3::Lerp(q.corners[3], q.corners[2], x), c,
-                                       Vector2::Lerp(q.uvs[3], q.uvs[2], x));
+        uint32_t bottom =
+            ctx.WorldVertex(Vector3::Lerp(q.corners[0], q.corners[1], x), c, Vector2::Lerp(q.uvs[0], q.uvs[1], x));
+        uint32_t top =
+            ctx.WorldVertex(Vector3::Lerp(q.corners[3], q.corners[2], x), c, Vector2::Lerp(q.uvs[3], q.uvs[2], x));
         if (!first) {
             list.Triangle(prevBottom, bottom, top);
             list.Triangle(prevBottom, top, prevTop);

@@ -16,7 +16,8 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 bool Png(std::ifstream& in, ImageSize& size, std::string& error) {
     // Signature (8), then the IHDR chunk: length (4), "IHDR", width (4), height (4).
     std::array<unsigned char, 24> h{};
-    if (!in.read(reinterpret_cast<char*>(h.data()), h.size()) || std::string_view(reinterpret_cast<char*>(&h[12]), 4) != "IHDR") {
+    if (!in.read(reinterpret_cast<char*>(h.data()), h.size()) ||
+        std::string_view(reinterpret_cast<char*>(&h[12]), 4) != "IHDR") {
         error = "PNG header is cut short or has no IHDR chunk";
         return false;
     }
@@ -25,9 +26,7 @@ bool Png(std::ifstream& in, ImageSize& size, std::string& error) {
     return true;
 }
 
-bool IsStartOfFrame(unsigned char m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
+bool IsStartOfFrame(unsigned char m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 bool Jpeg(std::ifstream& in, ImageSize& size, std::string& error) {
     // Segments follow the start-of-image marker: 0xFF, a marker byte, a 2-byte length.

@@ -46,7 +46,7 @@ std::string Png(int w, int h) {
 
 std::string Jpeg(int w, int h) {
     std::string s("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);  // start of image, APP0
-    s += std::string("\xff\xc0\0\x11\x08", 5);                                       // frame header, 8-bit
+    s += std::string("\xff\xc0\0\x11\x08", 5);                                    // frame header, 8-bit
     s += {char(h >> 8), char(h & 0xff), char(w >> 8), char(w & 0xff)};
     return s + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
 }
@@ -92,7 +92,8 @@ TEST(MaterialFiles, AreSharedAssetsThatStageFilesName) {
     ASSERT_EQ(load.errors.size(), 1u);
     EXPECT_NE(load.errors[0].find("/objects/2/components/0/material: material 'Materials/Odd' not found"),
               std::string::npos);
-    EXPECT_TRUE(scene.log.Contains(LogLevel::error, "Odd.material.json: cannot be decoded: /shader: no shader named 'Standard'"));
+    EXPECT_TRUE(scene.log.Contains(LogLevel::error,
+                                   "Odd.material.json: cannot be decoded: /shader: no shader named 'Standard'"));
 
     auto& light = *scene.stage.Find("Light")->GetComponent<SpriteRenderer>();
     auto& other = *scene.stage.Find("Other")->GetComponent<SpriteRenderer>();

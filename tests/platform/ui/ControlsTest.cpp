@@ -162,7 +162,7 @@ TEST(Controls, AreBoundFromStageFiles) {
             {"name": "Level", "rect": {}, "components": [{"type": "Slider", "maxValue": 5, "value": 9}]},
             {"name": "Go", "rect": {"anchoredPosition": [300, 0]}, "components": [{"type": "Image"},
                 {"type": "Button", "onClick": [{"target": "Canvas/Level", "op": "SetValue", "arg": 2}]}]}]}]})",
-                                           "stage.json", ".");
+                                         "stage.json", ".");
     ASSERT_TRUE(load.errors.empty()) << load.errors[0];
     auto& mirror = *scene.stage.Find("Canvas/Mirror")->GetComponent<Toggle>();
     auto& level = *scene.stage.Find("Canvas/Level")->GetComponent<Slider>();
