@@ -1,0 +1,156 @@
+// Decoding through the real backend: sound clips through SDL_mixer, videos through FFmpeg on
+// both of the decoder's paths, and broken files reported instead of played.
+#include <gtest/gtest.h>
+
+#include "MediaFiles.h"
+#include "backends/sdl/AudioDecode.h"
+#include "backends/sdl/AudioOut.h"
+#include "backends/sdl/FfmpegDecoder.h"
+#include "backends/sdl/PcmClip.h"
+#include "backends/sdl/VoiceMixer.h"
+#include "platform/content/TempFolder.h"
+
+namespace ts {
+namespace {
+
+using test::TempFolder;
+
+// Picture i of a generated clip: its red channel counts the pictures, so a decoded picture
+// tells which one it is.
+Color Numbered(int i) { return {float(i * 10) / 255, 0.5f, 0.2f, 1}; }
+int NumberOf(const VideoFrame& f) { return (f.pixels[0] + 5) / 10; }
+
+TEST(AudioDecode, ClipsOfEveryFormatDecodeOnceToTheMixFormat) {
+    TempFolder dir;
+    test::WriteWav(dir.path() / "a.wav", 0.25, 0.75, 22050);
+    test::MediaSpec sound;
+    sound.soundSeconds = 1;
+    ASSERT_EQ(test::WriteMedia(dir.path() / "a.ogg", sound), "");
+    ASSERT_EQ(test::WriteMedia(dir.path() / "a.mp3", sound), "");
+    VoiceMixer mixer;
+    AudioOut out(mixer, false);
+    ASSERT_TRUE(out.ready());
+    for (const char* name : {"a.wav", "a.ogg", "a.mp3"}) {
+        std::string error;
+        std::shared_ptr<AudioClip> clip = DecodeAudioClip(dir.path() / name, error);
+        ASSERT_TRUE(clip) << name << ": " << error;
+        auto* pcm = dynamic_cast<PcmClip*>(clip.get());
+        ASSERT_TRUE(pcm) << name;
+        EXPECT_EQ(pcm->frequency, kMixRate) << name;
+        EXPECT_EQ(pcm->channels, 2) << name;
+        EXPECT_NEAR(pcm->length, 1.0, 0.06) << name;  // MP3 pads its ends
+    }
+    std::string error;
+    auto wav = std::static_pointer_cast<PcmClip>(DecodeAudioClip(dir.path() / "a.wav", error));
+    EXPECT_EQ(wav->samples[2 * (kMixRate / 8)], 0);  // the silent quarter second stayed silent
+    EXPECT_NE(wav->samples[2 * (kMixRate / 2)] | wav->samples[2 * (kMixRate / 2) + 2], 0);
+}
+
+TEST(AudioDecode, ABrokenFileIsAnErrorNotAClip) {
+    TempFolder dir;
+    dir.Write("broken.wav", "RIFF\x10\0\0\0WAVEfmt garbage");
+    dir.Write("noise.mp3", std::string(64, '\x01'));
+    VoiceMixer mixer;
+    AudioOut out(mixer, false);
+    for (const char* name : {"broken.wav", "noise.mp3", "missing.ogg"}) {
+        std::string error;
+        EXPECT_FALSE(DecodeAudioClip(dir.path() / name, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+}
+
+class VideoDecode : public testing::TestWithParam<std::tuple<const char*, bool>> {};
+
+TEST_P(VideoDecode, EveryPictureComesAtItsTimeWithTheClipsSound) {
+    const auto [ext, threads] = GetParam();
+    TempFolder dir;
+    test::MediaSpec spec;
+    spec.frames = 24;
+    spec.fps = 12;
+    spec.colorOf = Numbered;
+    const std::filesystem::path file = dir.path() / (std::string("clip") + ext);
+    ASSERT_EQ(test::WriteMedia(file, spec), "");
+
+    std::string error;
+    std::shared_ptr<VideoClip> clip = ProbeVideoFile(file, error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->width, 64);
+    EXPECT_EQ(clip->height, 48);
+    EXPECT_NEAR(clip->frameRate, 12, 1e-3);
+    EXPECT_NEAR(clip->length, 2.0, 0.1);
+    EXPECT_TRUE(clip->hasSound);
+
+    FfmpegDecoder decoder(*clip, {threads, true});
+    ASSERT_EQ(decoder.Prepare(), PrepareState::ready) << decoder.error();
+    EXPECT_NEAR(decoder.info().length, 2.0, 0.1);
+    std::shared_ptr<const AudioClip> sound = decoder.Sound();
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(sound->length, 2.0, 0.1);
+
+    const VideoFrame* first = decoder.FrameAt(0);  // ready means the first picture is there at once
+    ASSERT_TRUE(first && first->pixels);
+    EXPECT_EQ(first->index, 0);
+    decoder.Play(0);
+    int shown = 0;
+    int64_t last = -1;
+    for (int i = 0; i < spec.frames; ++i) {
+        const VideoFrame* f = decoder.FrameAt((i + 0.5) / spec.fps);
+        ASSERT_TRUE(f && f->pixels);
+        EXPECT_EQ(f->index, i);
+        EXPECT_EQ(NumberOf(*f), i);
+        shown += f->index != last;
+        last = f->index;
+    }
+    EXPECT_EQ(shown, spec.frames);
+    EXPECT_EQ(decoder.FrameAt(10)->index, spec.frames - 1);  // past the end: the last picture stays
+
+    decoder.Play(0.5);  // a jump back seeks
+    EXPECT_EQ(NumberOf(*decoder.FrameAt(0.5)), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, VideoDecode,
+                         testing::Combine(testing::Values(".mp4", ".webm"), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) + 1) +
+                                    (std::get<1>(info.param) ? "Threads" : "Slices");
+                         });
+
+TEST(VideoDecodeSlices, PreparationTakesSmallStepsOnTheFrameThread) {
+    TempFolder dir;
+    test::MediaSpec spec;
+    spec.frames = 60;
+    spec.fps = 12;
+    const std::filesystem::path file = dir.path() / "long.mp4";
+    ASSERT_EQ(test::WriteMedia(file, spec), "");
+    std::string error;
+    std::shared_ptr<VideoClip> clip = ProbeVideoFile(file, error);
+    ASSERT_TRUE(clip) << error;
+    FfmpegDecoder decoder(*clip, {false, false});
+    int calls = 1;
+    while (decoder.Prepare() == PrepareState::working) ++calls;
+    EXPECT_GT(calls, 3);  // opening, the sound in pieces, the first picture
+    EXPECT_EQ(decoder.Prepare(), PrepareState::ready);
+}
+
+TEST(VideoDecode, ABrokenFileIsAnErrorNotAClip) {
+    TempFolder dir;
+    dir.Write("noise.mp4", std::string(4096, '\x07'));
+    test::MediaSpec spec;
+    spec.frames = 12;
+    ASSERT_EQ(test::WriteMedia(dir.path() / "whole.webm", spec), "");
+    std::filesystem::resize_file(dir.path() / "whole.webm", 200);  // cut off after the header
+    for (const char* name : {"noise.mp4", "whole.webm", "missing.mp4"}) {
+        std::string error;
+        std::shared_ptr<VideoClip> clip = ProbeVideoFile(dir.path() / name, error);
+        if (!clip) {
+            EXPECT_FALSE(error.empty()) << name;
+            continue;
+        }
+        FfmpegDecoder decoder(*clip, {false, true});  // a header that reads but pictures that do not
+        EXPECT_EQ(decoder.Prepare(), PrepareState::failed) << name;
+        EXPECT_FALSE(decoder.error().empty()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace ts

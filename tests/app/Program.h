@@ -1,0 +1,16 @@
+#pragma once
+// Runs the toystage program for a test and keeps what it said.
+#include <string>
+#include <vector>
+
+namespace ts::test {
+
+struct ProgramRun {
+    int status = -1;     // the exit status; -1 when it did not exit normally
+    std::string output;  // stdout and stderr together
+};
+
+// `unset` names environment variables the program does not get (DISPLAY, ...).
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset = {});
+
+}  // namespace ts::test

@@ -1,0 +1,248 @@
+// The toystage program end to end, headless: what a frame shows at a known moment, what the
+// mixer produced, input scripts through the finger's path, and its exit statuses.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "MediaFiles.h"
+#include "Program.h"
+#include "platform/content/TempFolder.h"
+
+namespace ts {
+namespace {
+
+using test::RunProgram;
+using test::TempFolder;
+
+constexpr const char* kCamera =
+    R"({ "name": "Main Camera", "position": [0, 0, -10],
+         "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#000080"}] })";
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The picture's pixels, read back from the PNG the program wrote.
+class Shot {
+public:
+    explicit Shot(const std::filesystem::path& file) {
+        if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
+            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Shot() { SDL_FreeSurface(surface_); }
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    // (x, y) from the top-left.
+    Rgb At(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    bool Near(int x, int y, Rgb want, int tolerance = 24) const {
+        Rgb c = At(x, y);
+        return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+               std::abs(c.b - want.b) <= tolerance;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+constexpr Rgb kBackground{0, 0, 128}, kRed{255, 0, 0}, kGreen{0, 255, 0};
+
+std::string Stage(const std::string& objects) {
+    return std::string(R"({ "objects": [ )") + kCamera + ", " + objects + " ] }";
+}
+
+TEST(Program, ASpriteShowsWhereTheCameraPutsIt) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"({ "name": "Box", "position": [3, 2, 0],
+                                      "components": [{"type": "SpriteRenderer", "sprite": "Image/red"}] })"));
+    test::WritePng(dir.path() / "Image/red.png", 100, 100, {1, 0, 0, 1});  // 1 world unit at 100 pixels a unit
+    const std::string png = (dir.path() / "shot.png").string();
+    test::ProgramRun run = RunProgram({"--headless", "--screenshot", "0.5:" + png, dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Shot shot(png);
+    ASSERT_TRUE(shot.ok());
+    ASSERT_EQ(shot.width(), 1280);
+    // 720 pixels show 10 world units: 72 pixels a unit, (3, 2) at (640 + 216, 360 - 144).
+    EXPECT_TRUE(shot.Near(856, 216, kRed));
+    EXPECT_TRUE(shot.Near(856 - 30, 216 + 30, kRed));
+    EXPECT_TRUE(shot.Near(856 + 45, 216, kBackground));
+    EXPECT_TRUE(shot.Near(640, 360, kBackground));
+}
+
+TEST(Program, APlayingVideoCoversTheStageWithItsAspectKept) {
+    struct Case {
+        const char* mode;
+        bool barsAtTheSides;
+    };
+    for (const Case c : {Case{"cover", false}, Case{"fit", true}}) {
+        TempFolder dir;
+        dir.Write("stage.json", Stage(std::string(R"({ "name": "Screen", "components": [{"type": "VideoPlayer",
+            "clip": "Video/green", "playOnActivate": true, "renderMode": ")") + c.mode + R"("}] })"));
+        test::MediaSpec spec;
+        spec.frames = 24;  // 2 s, 4:3
+        ASSERT_EQ(test::WriteMedia(dir.path() / "Video/green.mp4", spec), "");
+        const std::string png = (dir.path() / "shot.png").string();
+        test::ProgramRun run = RunProgram({"--headless", "--screenshot", "1:" + png, dir.path().string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        Shot shot(png);
+        ASSERT_TRUE(shot.ok());
+        EXPECT_TRUE(shot.Near(640, 360, kGreen, 40)) << c.mode;
+        EXPECT_TRUE(shot.Near(640, 5, kGreen, 40)) << c.mode;
+        // 4:3 fitted into 16:9 leaves 160 pixels on either side.
+        EXPECT_EQ(shot.Near(80, 360, kBackground), c.barsAtTheSides) << c.mode;
+        EXPECT_TRUE(shot.Near(200, 360, kGreen, 40)) << c.mode;
+    }
+}
+
+// A canvas with a button that plays a sound, a slider and a caption.
+std::string UiStage() {
+    return Stage(R"(
+      { "name": "Speaker", "components": [{"type": "AudioSource", "clip": "Audio/tone"}] },
+      { "name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+        "children": [
+          { "name": "Play", "rect": {"anchoredPosition": [0, 300], "sizeDelta": [200, 100]},
+            "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": "Speaker", "op": "Play"}]}] },
+          { "name": "Volume", "rect": {"anchoredPosition": [0, -300], "sizeDelta": [600, 60]},
+            "components": [{"type": "Image", "color": "#404040"}, {"type": "Slider"}] },
+          { "name": "Caption", "rect": {"sizeDelta": [1600, 200]},
+            "components": [{"type": "RichText", "text": "<b>变身</b> <color=#ff0000>Ready</color>", "fontSize": 80,
+                            "alignment": "MiddleCenter", "color": "#ffffff"}] } ] })");
+}
+
+std::vector<int16_t> Samples(const std::filesystem::path& wav) {
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> out(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
+    return out;
+}
+
+TEST(Program, AClickedButtonIsHeardFromItsMomentOn) {
+    TempFolder dir;
+    dir.Write("stage.json", UiStage());
+    test::WriteWav(dir.path() / "Audio/tone.wav", 0, 0.5);
+    dir.Write("script.txt", "wait 1\nclick Canvas/Play\n");
+    const std::string wav = (dir.path() / "out.wav").string();
+    test::ProgramRun run = RunProgram({"--headless", "--seconds", "2", "--script", (dir.path() / "script.txt").string(),
+                                       "--audio-out", wav, dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<int16_t> s = Samples(wav);
+    ASSERT_NEAR(double(s.size()) / 2 / 48000, 2.0, 0.02);
+    auto loudest = [&](double from, double to) {
+        int peak = 0;
+        for (size_t i = size_t(from * 48000) * 2; i < size_t(to * 48000) * 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
+        return peak;
+    };
+    EXPECT_EQ(loudest(0, 0.95), 0);
+    EXPECT_GT(loudest(1.05, 1.4), 5000);
+    EXPECT_EQ(loudest(1.7, 1.99), 0);  // the half-second tone is over
+}
+
+TEST(Program, AFingerDragsASliderAndTheCaptionShows) {
+    TempFolder dir;
+    dir.Write("stage.json", UiStage());
+    dir.Write("script.txt",
+              "press Canvas/Volume   # the middle of the slider\n"
+              "wait 0.1\n"
+              "expect Canvas/Volume:Slider.value == 0.5\n"
+              "release\n"
+              "drag Canvas/Volume to screen 1200 100 over 0.5\n"
+              "wait 0.1\n"
+              "expect Slider.value == 1\n");
+    const std::string png = (dir.path() / "shot.png").string();
+    test::ProgramRun run = RunProgram({"--headless", "--script", (dir.path() / "script.txt").string(), "--screenshot",
+                                       "0.5:" + png, dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Shot shot(png);
+    ASSERT_TRUE(shot.ok());
+    int lit = 0, red = 0;  // the caption in the middle: white and red letters on the background
+    for (int y = 300; y < 420; y += 2)
+        for (int x = 400; x < 880; x += 2) {
+            lit += shot.Near(x, y, {255, 255, 255}, 60);
+            red += shot.Near(x, y, kRed, 60);
+        }
+    EXPECT_GT(lit, 30);
+    EXPECT_GT(red, 30);
+}
+
+TEST(Program, AFailedExpectationNamesTheStepAndBothValues) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"({ "name": "Empty" })"));
+    dir.Write("script.txt",
+              "wait 0.5\n"
+              "expect Camera.orthographicSize == 5\n"
+              "expect \"Main Camera:Camera.orthographicSize\" == 4\n");
+    const std::string script = (dir.path() / "script.txt").string();
+    test::ProgramRun run = RunProgram({"--headless", "--script", script, dir.path().string()});
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find(script + ":3"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the value is 5"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("expected 4"), std::string::npos) << run.output;
+}
+
+TEST(Program, ExitStatusesSayWhatWentWrong) {
+    TempFolder dir;
+    dir.Write("ok/stage.json", Stage(R"({ "name": "Empty" })"));
+    dir.Write("bad.txt", "wait 1\npinch Canvas\n");
+    dir.Write("late.txt", "wait 5\nexpect Camera.orthographicSize == 5\n");
+    const std::string ok = (dir.path() / "ok").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "toystage "},
+        {{"--headless", "--seconds", "0.1", ok}, 0, "ran 6 frames"},
+        {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+        {{"--seconds", "-1"}, 2, "--seconds"},
+        {{"--screenshot", "soon.png"}, 2, "--screenshot needs T:FILE.png"},
+        {{"--seconds", "1", "--screenshot", "2:late.png"}, 2, "after the end of the run"},
+        {{"--size", "0x10"}, 2, "--size"},
+        {{"--headless", "--script", (dir.path() / "bad.txt").string(), ok}, 2, "bad.txt:2: unknown step 'pinch'"},
+        {{"--headless", (dir.path() / "nowhere").string()}, 1, "cannot be loaded"},
+        {{"--headless", "--seconds", "1", "--script", (dir.path() / "late.txt").string(), ok}, 3, "late.txt:2"},
+        {{"--headless", "--size", "1x1", "--seconds", "0.2", ok}, 0, "ran 12 frames"},  // a tiny screen is a screen
+    };
+    for (const Case& c : cases) {
+        test::ProgramRun run = RunProgram(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args[0] << "\n" << run.output;
+    }
+}
+
+TEST(Program, WithoutADisplayItSuggestsHeadless) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"({ "name": "Empty" })"));
+    test::ProgramRun run =
+        RunProgram({"--seconds", "0.1", dir.path().string()}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+TEST(Program, ABrokenPictureIsReportedOnceAndTheRunGoesOn) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"(
+        { "name": "A", "components": [{"type": "SpriteRenderer", "sprite": "Image/broken"}] },
+        { "name": "B", "components": [{"type": "SpriteRenderer", "sprite": "Image/broken"}] })"));
+    dir.Write("Image/broken.png", "\x89PNG\r\n\x1a\n but nothing after");
+    test::ProgramRun run = RunProgram({"--headless", "--seconds", "0.2", dir.path().string()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string path = (dir.path() / "Image/broken.png").string();
+    const size_t first = run.output.find(path);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(path, first + 1), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace ts
