@@ -11,6 +11,13 @@ std::unique_ptr<SdlDisplay> SdlDisplay::OpenWindow(int width, int height, std::s
         error = std::string("there is no display to open a window on (") + SDL_GetError() + ")";
         return nullptr;
     }
+    // Without a display SDL settles for a window nobody sees; only when asked is that one wanted.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "there is no display to open a window on";
+        return nullptr;
+    }
     std::unique_ptr<SdlDisplay> d(new SdlDisplay);
     d->window_ = SDL_CreateWindow("toystage", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
