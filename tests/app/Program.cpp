@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace ts::test {
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset) {
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset,
+                      std::vector<std::string> set) {
     std::vector<std::string> all{TOYSTAGE_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -25,6 +26,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
         });
         if (!dropped) env.push_back(*e);
     }
+    for (std::string& s : set) env.push_back(s.data());
     env.push_back(nullptr);
 
     int pipeFds[2];

@@ -10,7 +10,9 @@ struct ProgramRun {
     std::string output;  // stdout and stderr together
 };
 
-// `unset` names environment variables the program does not get (DISPLAY, ...).
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset = {});
+// `unset` names environment variables the program does not get (DISPLAY, ...); `set` adds
+// "NAME=value" ones.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                      std::vector<std::string> set = {});
 
 }  // namespace ts::test

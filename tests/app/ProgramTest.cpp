@@ -79,6 +79,28 @@ TEST(Program, ASpriteShowsWhereTheCameraPutsIt) {
     EXPECT_TRUE(shot.Near(640, 360, kBackground));
 }
 
+TEST(Program, AWindowShowsWhatHeadlessShows) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"({ "name": "Box", "position": [-2, 1, 0], "rotation": [0, 0, 30],
+                                      "components": [{"type": "SpriteRenderer", "sprite": "Image/red"}] })"));
+    test::WritePng(dir.path() / "Image/red.png", 100, 50, {1, 0, 0, 0.5f});
+    const std::string window = (dir.path() / "window.png").string(), headless = (dir.path() / "headless.png").string();
+    // SDL's invisible window, drawn by the software renderer as a window on Xvfb would be.
+    test::ProgramRun run = RunProgram({"--seconds", "0.5", "--screenshot", "0.3:" + window, dir.path().string()}, {},
+                                      {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunProgram({"--headless", "--seconds", "0.5", "--screenshot", "0.3:" + headless, dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Shot a(window), b(headless);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(a.width(), b.width());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += !a.Near(x, y, b.At(x, y), 0);
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(b.Near(640 - 144, 360 - 72, {128, 0, 64}, 8));  // half-transparent red over the blue
+}
+
 TEST(Program, APlayingVideoCoversTheStageWithItsAspectKept) {
     struct Case {
         const char* mode;
