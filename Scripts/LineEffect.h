@@ -1,0 +1,119 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/Component.h"
+#include "math/Color.h"
+#include "math/Gradient.h"
+#include "render/LineRenderer.h"
+#include "render/Material.h"
+
+namespace ts {
+
+// The playback skeleton of the procedural line effects: builds `lineCount` children "Line_0",
+// "Line_1", ... each with a line renderer, then runs a bright window along every line, pass
+// after pass, under the loop rules. An effect adds its settings, its path generator and what
+// each line keeps besides the shared record.
+//
+// Runs at design time too, where no frame ticks: there `Generate` (and `SettingsEdited`, what an
+// edit of the settings asks for) builds the lines, which stay invisible until the stage plays.
+class LineEffect : public Component {
+public:
+    const TypeInfo& type() const override;
+    static const TypeInfo& StaticType();
+
+    // Settings every effect has; each effect gives its own defaults for the first seven.
+    int lineCount;
+    float minWidth, maxWidth;            // local units, constant along a line
+    float minPathLength, maxPathLength;  // local units
+    float flowSpeed;                     // fractions of the path per second of game time
+    float intensity;                     // times R, G, B while the window shows; above 1 glows
+    Gradient colorRange;                 // a line's colour is this at a random value
+    bool loop = true;
+    int loopCount = 0;       // passes per line while looping; 0: unlimited
+    float loopInterval = 0;  // seconds of pause between two passes of a line
+    bool regenerateOnLoop = true;
+    bool playOnStart = true;
+    std::string sortingLayerName = "Default";
+    int sortingOrder = 0;
+    std::shared_ptr<Material> lineMaterial;  // null: the effect type's default material
+
+    // Restagger and animate the lines, building them first when there are none.
+    void Play();
+    // Stop animating and hide every line; lines and paths remain.
+    void Stop();
+    // Rebuild every line; leaves playing as it is (new lines start together from head 0).
+    void Regenerate() { Generate(); }
+    // The rebuild. A failure inside it is logged as an exception with this component as the
+    // context, never passed on; the lines built before it remain.
+    void Generate();
+    // What an edit of the settings at design time asks for.
+    void SettingsEdited();
+
+    // One line: its renderer, whose gradient draws the window, and where the window is.
+    struct Line {
+        virtual ~Line() = default;
+        Ref<LineRenderer> lr;
+        Color color;         // drawn once, when the line is made
+        float head = 0;      // the window's peak as a fraction of the path: < 0 arriving, > 1 leaving
+        int32_t cycles = 0;  // passes completed since the last Play
+        float wait = 0;      // seconds of pause before the next pass
+    };
+    const std::vector<std::unique_ptr<Line>>& lines() const { return _lines; }
+    bool isPlaying() const { return _playing; }
+
+    // Alpha along a line for a window peaking at `peak` with edges `edge0` and `edge1` (fractions
+    // of the path): linear up to 1 at the peak and down again, cut off at the line's ends. Two to
+    // five keys, in time order.
+    struct AlphaKeys {
+        std::array<GradientAlphaKey, 5> keys;
+        size_t count = 0;
+        std::span<const GradientAlphaKey> view() const { return {keys.data(), count}; }
+    };
+    static AlphaKeys BuildAlphaKeys(float peak, float edge0, float edge1);
+
+protected:
+    struct Defaults {
+        int lineCount;
+        float minWidth, maxWidth, minPathLength, maxPathLength, flowSpeed, intensity;
+        Gradient colorRange;
+    };
+    explicit LineEffect(const Defaults& d);
+
+    void OnActivate() override;
+    void OnFrame() override;
+
+    // What each effect adds, called in this order by a rebuild: once before the lines...
+    virtual void BeginRebuild() {}
+    // ...then per line, after its width draw: the effect's draws and path (given to `lr`), the
+    // colour (DrawColor) where the effect draws it, and the record with the effect's extras.
+    virtual std::unique_ptr<Line> MakeLine(int index, LineRenderer& lr) = 0;
+    // A new path for a line whose pass completed, when regenerateOnLoop asks for one.
+    virtual void RegenerateLinePath(Line& l) = 0;
+    virtual void StyleRenderer(LineRenderer& lr) const = 0;  // caps, corners, alignment
+    virtual float HalfWidth(const Line& l) const = 0;        // v: half the window, fraction of the path
+    virtual bool ReversedFlow() const = 0;                   // the window runs from the last point back
+
+    Color DrawColor() const;
+
+private:
+    void Init();
+    double Now() const;  // scaled game time, a 32-bit float value widened
+    void GenerateUnsafe();
+    void Tick();
+    void PrefetchAhead(size_t i) const;
+    void ApplyGradient(Line& l, bool reversed);
+    void SetInvisible(Line& l);
+    void SetKeys(Line& l, Color color, std::span<const GradientAlphaKey> alphas);
+    const std::shared_ptr<Material>& GetDefaultMaterial() const;
+
+    std::vector<std::unique_ptr<Line>> _lines;  // entry i draws child "Line_<i>"
+    bool _playing = false;
+    double _lastTime = 0;  // seconds of game time at the last tick or activation
+};
+
+}  // namespace ts

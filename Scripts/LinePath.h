@@ -1,0 +1,30 @@
+#pragma once
+// Conventions every line-effect path generator shares: points in the effect's local space with
+// z = 0, angles in degrees counter-clockwise from local +X, rounding half to even.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "math/Vector.h"
+
+namespace ts {
+
+inline constexpr float kDegToRad = 0.0174532924f;  // pi / 180 as a 32-bit float
+
+// The unit direction at `degrees`: 0 right, 90 up, 180 left, 270 down.
+inline Vector3 DirectionAt(float degrees) {
+    float r = degrees * kDegToRad;
+    return {std::cos(r), std::sin(r), 0};
+}
+
+// Signed turn from one heading to another, in (-180, 180].
+inline float AngleDiff(float from, float to) {
+    float t = to - from;
+    float d = std::clamp(t - std::floor(t / 360.f) * 360.f, 0.f, 360.f);
+    return d > 180.f ? d - 360.f : d;
+}
+
+// Half to even (2.5 gives 2, 3.5 gives 4, -2.5 gives -2), as a 32-bit integer.
+inline int32_t RoundToInt(float x) { return int32_t(std::nearbyint(x)); }
+
+}  // namespace ts
