@@ -1,0 +1,28 @@
+#pragma once
+// Short MP4 videos through FFmpeg's libraries: H.264 when this FFmpeg has an encoder for it,
+// MPEG-4 part 2 otherwise (always built in).
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Raster.h"
+
+namespace assetgen {
+
+struct VideoFormat {
+    int width = 640, height = 360;  // pixels, even
+    int fps = 30;
+    int frames = 90;
+};
+
+using FrameDraw = std::function<void(int frame, Raster& picture)>;
+
+// The encoder this FFmpeg offers, chosen once: "libx264" or "mpeg4"; empty when neither.
+std::string VideoEncoderName();
+
+// Encodes `frames` pictures into `file` (written whole, then moved into place), carrying
+// `comment` in the container's metadata. Throws std::runtime_error on failure.
+void EncodeVideo(const std::filesystem::path& file, const VideoFormat& format, const FrameDraw& draw,
+                 const std::string& comment);
+
+}  // namespace assetgen
