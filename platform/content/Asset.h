@@ -7,6 +7,8 @@ namespace ts {
 // immutable once loaded. Each kind says which file extensions it reads:
 //   static constexpr std::string_view kKind = "audio clip";
 //   static std::initializer_list<std::string_view> Extensions();  // with dots, in preference order
+// The list Extensions returns must live in static storage (a namespace-scope list), not be
+// built in the return statement, whose array would end with the call.
 class Asset {
 public:
     virtual ~Asset() = default;
