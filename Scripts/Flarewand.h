@@ -11,6 +11,10 @@ public:
 
     inline static Ref<Flarewand> instance;
     Ref<GameObject> Ani;
+    Ref<GameObject> bgLine;  // hidden when an armour sequence ends
+
+    // A card for the wand was inserted: the wand takes the stage from the device's controls.
+    void ToReadyFlarewand();
 
 protected:
     void OnCreate() override { instance = this; }

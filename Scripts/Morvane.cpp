@@ -2,86 +2,96 @@
 
 #include "CameraShake.h"
 #include "Flarewand.h"
+#include "HybridArmor.h"
+#include "LightningLines.h"
 #include "SoundManager.h"
+#include "VideoManager.h"
 #include "Xtb.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
 #include "runtime/Application.h"
 #include "runtime/Log.h"
+#include "runtime/SequenceClock.h"
 
 namespace ts {
 
 const TypeInfo& Morvane::StaticType() {
-    static const TypeInfo t =
-        TypeBuilder<Morvane>("Morvane")
-            .Field("morvaneState", &Morvane::morvaneState)
-            .Field("topAni", &Morvane::topAni)
-            .Field("mainAni", &Morvane::mainAni)
-            .Field("sthAni", &Morvane::sthAni)
-            .Field("sthExAni", &Morvane::sthExAni)
-            .Field("isOpen", &Morvane::isOpen)
-            .Field("openEffect", &Morvane::openEffect)
-            .Field("XdollPre", &Morvane::XdollPre)
-            .Field("XcydollPre", &Morvane::XcydollPre)
-            .Field("dollPos", &Morvane::dollPos)
-            .Field("burst", &Morvane::burst)
-            .Field("xbg", &Morvane::xbg)
-            .Field("xlinebg", &Morvane::xlinebg)
-            .Field("xlineRainbowbg", &Morvane::xlineRainbowbg)
-            .Field("xlineRainbowGoldbg", &Morvane::xlineRainbowGoldbg)
-            .Field("xlineYellowbg", &Morvane::xlineYellowbg)
-            .Field("xlinePurplebg", &Morvane::xlinePurplebg)
-            .Field("baozouline", &Morvane::baozouline)
-            .Field("curXlineBg", &Morvane::curXlineBg)
-            .Field("henshinbg", &Morvane::henshinbg)
-            .Field("curChar", &Morvane::curChar)
-            .Field("curPartner", &Morvane::curPartner)
-            .Field("curCard", &Morvane::curCard)
-            .Field("curDoll", &Morvane::curDoll)
-            .Field("xPre", &Morvane::xPre)
-            .Field("charPos", &Morvane::charPos)
-            .Field("partnerPos", &Morvane::partnerPos)
-            .Field("charEffectPos", &Morvane::charEffectPos)
-            .Field("multiCharEffectPos", &Morvane::multiCharEffectPos)
-            .Field("backLight", &Morvane::backLight)
-            .Field("toggle", &Morvane::toggle)
-            .Field("cardPos", &Morvane::cardPos)
-            .Field("yellowInsertLight", &Morvane::yellowInsertLight)
-            .Field("offArmorEffect", &Morvane::offArmorEffect)
-            .Field("rel", &Morvane::rel)
-            .Field("backIcon", &Morvane::backIcon)
-            .Field("xDollIcon", &Morvane::xDollIcon)
-            .Field("xCyDollIcon", &Morvane::xCyDollIcon)
-            .Field("tbIcon", &Morvane::tbIcon)
-            .Field("fwIcon", &Morvane::fwIcon)
-            .Field("removeArmorIcon", &Morvane::removeArmorIcon)
-            .Field("removeRelIcon", &Morvane::removeRelIcon)
-            .Field("CardIcon", &Morvane::CardIcon)
-            .Field("hybrid25Cards", &Morvane::hybrid25Cards)
-            .Field("MaxLight", &Morvane::MaxLight)
-            .Field("yzz", &Morvane::yzz)
-            .Field("enterBaozou", &Morvane::enterBaozou)
-            .Field("exitBaozou", &Morvane::exitBaozou)
-            .Field("ZdunVsAlw", &Morvane::ZdunVsAlw)
-            .Field("bgMeta", &Morvane::bgMeta)
-            .Op("PressTop", &Morvane::PressTop)
-            .Op("OpenAnClose", &Morvane::OpenAnClose)
-            .Op("SetXbg", &Morvane::SetXbg)
-            .Op("InitChar", &Morvane::InitChar)
-            .Op("BackXChar", &Morvane::BackXChar)
-            .Op("InitXcyDoll", &Morvane::InitXcyDoll)
-            .Op("Back", &Morvane::Back)
-            .Op("RemoveArmor", &Morvane::RemoveArmor)
-            .Op("RemoveRel", &Morvane::RemoveRel)
-            .Op("SthEx", &Morvane::SthEx)
-            .Op("EnterBaoZou", &Morvane::EnterBaoZou)
-            .Op("ExitBaoZou", &Morvane::ExitBaoZou)
-            .Op("HuiFu", &Morvane::HuiFu)
-            .Op("SetCurXLineBg", &Morvane::SetCurXLineBg)
-            .Op("SetPos", &Morvane::SetPos)
-            .Op("SetPos2", &Morvane::SetPos2)
-            .Op("SetPos3", &Morvane::SetPos3)
-            .Build();
+    static const TypeInfo t = TypeBuilder<Morvane>("Morvane")
+                                  .Field("morvaneState", &Morvane::morvaneState)
+                                  .Field("topAni", &Morvane::topAni)
+                                  .Field("mainAni", &Morvane::mainAni)
+                                  .Field("sthAni", &Morvane::sthAni)
+                                  .Field("sthExAni", &Morvane::sthExAni)
+                                  .Field("isOpen", &Morvane::isOpen)
+                                  .Field("openEffect", &Morvane::openEffect)
+                                  .Field("XdollPre", &Morvane::XdollPre)
+                                  .Field("XcydollPre", &Morvane::XcydollPre)
+                                  .Field("dollPos", &Morvane::dollPos)
+                                  .Field("lightningLines", &Morvane::lightningLines)
+                                  .Field("burst", &Morvane::burst)
+                                  .Field("xbg", &Morvane::xbg)
+                                  .Field("xlinebg", &Morvane::xlinebg)
+                                  .Field("xlineRainbowbg", &Morvane::xlineRainbowbg)
+                                  .Field("xlineRainbowGoldbg", &Morvane::xlineRainbowGoldbg)
+                                  .Field("xlineYellowbg", &Morvane::xlineYellowbg)
+                                  .Field("xlinePurplebg", &Morvane::xlinePurplebg)
+                                  .Field("baozouline", &Morvane::baozouline)
+                                  .Field("curXlineBg", &Morvane::curXlineBg)
+                                  .Field("henshinbg", &Morvane::henshinbg)
+                                  .Field("curChar", &Morvane::curChar)
+                                  .Field("curPartner", &Morvane::curPartner)
+                                  .Field("curCard", &Morvane::curCard)
+                                  .Field("curDoll", &Morvane::curDoll)
+                                  .Field("xPre", &Morvane::xPre)
+                                  .Field("charPos", &Morvane::charPos)
+                                  .Field("partnerPos", &Morvane::partnerPos)
+                                  .Field("charEffectPos", &Morvane::charEffectPos)
+                                  .Field("multiCharEffectPos", &Morvane::multiCharEffectPos)
+                                  .Field("backLight", &Morvane::backLight)
+                                  .Field("toggle", &Morvane::toggle)
+                                  .Field("line1", &Morvane::line1)
+                                  .Field("line2", &Morvane::line2)
+                                  .Field("cardPos", &Morvane::cardPos)
+                                  .Field("yellowInsertLight", &Morvane::yellowInsertLight)
+                                  .Field("offArmorEffect", &Morvane::offArmorEffect)
+                                  .Field("rel", &Morvane::rel)
+                                  .Field("backIcon", &Morvane::backIcon)
+                                  .Field("xDollIcon", &Morvane::xDollIcon)
+                                  .Field("xCyDollIcon", &Morvane::xCyDollIcon)
+                                  .Field("tbIcon", &Morvane::tbIcon)
+                                  .Field("fwIcon", &Morvane::fwIcon)
+                                  .Field("removeArmorIcon", &Morvane::removeArmorIcon)
+                                  .Field("removeRelIcon", &Morvane::removeRelIcon)
+                                  .Field("CardIcon", &Morvane::CardIcon)
+                                  .Field("hybrid25Cards", &Morvane::hybrid25Cards)
+                                  .Field("MaxLight", &Morvane::MaxLight)
+                                  .Field("yzz", &Morvane::yzz)
+                                  .Field("enterBaozou", &Morvane::enterBaozou)
+                                  .Field("exitBaozou", &Morvane::exitBaozou)
+                                  .Field("ZdunVsAlw", &Morvane::ZdunVsAlw)
+                                  .Field("bgMeta", &Morvane::bgMeta)
+                                  .Op("PressTop", &Morvane::PressTop)
+                                  .Op("OpenAnClose", &Morvane::OpenAnClose)
+                                  .Op("SetXbg", &Morvane::SetXbg)
+                                  .Op("InitChar", &Morvane::InitChar)
+                                  .Op("BackXChar", &Morvane::BackXChar)
+                                  .Op("InitXcyDoll", &Morvane::InitXcyDoll)
+                                  .Op("Back", &Morvane::Back)
+                                  .Op("RemoveArmor", &Morvane::RemoveArmor)
+                                  .Op("RemoveRel", &Morvane::RemoveRel)
+                                  .Op("SthEx", &Morvane::SthEx)
+                                  .Op("EnterBaoZou", &Morvane::EnterBaoZou)
+                                  .Op("ExitBaoZou", &Morvane::ExitBaoZou)
+                                  .Op("HuiFu", &Morvane::HuiFu)
+                                  .Op("SetCurXLineBg", &Morvane::SetCurXLineBg)
+                                  .Op("SetPos", &Morvane::SetPos)
+                                  .Op("SetPos2", &Morvane::SetPos2)
+                                  .Op("SetPos3", &Morvane::SetPos3)
+                                  .Op("ArmorActice", &Morvane::ArmorActice)
+                                  .Op("SetMaxLight", &Morvane::SetMaxLight)
+                                  .Op("ToSetHenshinLine", &Morvane::ToSetHenshinLine)
+                                  .Op("PlayCardAudio", &Morvane::PlayCardAudio)
+                                  .Build();
     return t;
 }
 const TypeInfo& Morvane::type() const { return StaticType(); }
@@ -222,9 +232,11 @@ void Morvane::Back() {
     Flarewand::instance->StopAllRoutines();
     Show(Flarewand::instance->Ani, false);
     // A pending SetXbg or HuiFu would otherwise land on the start screen: SetXbg would set
-    // afterEnter there, and opening the device would no longer bring the doll.
+    // afterEnter there, and opening the device would no longer bring the doll. A pending
+    // SetMaxLight belongs to the armour sequence just stopped.
     CancelInvoke("SetXbg");
     CancelInvoke("HuiFu");
+    CancelInvoke("SetMaxLight");
     henshinbg->gameObject().SetActive(false);
     Show(tbIcon, false);
     Show(removeArmorIcon, false);
@@ -310,5 +322,161 @@ void Morvane::Layout(Vector3 device, Vector3 hero) {
 void Morvane::SetPos() { Layout({-4, 0, 0}, {4, -0.22f, 0}); }
 void Morvane::SetPos2() { Layout({-20, 0, 0}, {0, -0.22f, 0}); }
 void Morvane::SetPos3() { Layout({-20, 0, 0}, {-20, -0.22f, 0}); }
+
+void Morvane::ArmorActice() {
+    if (!curChar) return;
+    if (curChar->isArmor) RemoveArmor();
+    Show(removeArmorIcon, false);
+    Show(enterBaozou, false);
+    Show(exitBaozou, false);
+    StartRoutine(StartArmorActice());
+}
+
+// Each step reads the current card anew: the card is whatever the device holds at that moment.
+Routine Morvane::StartArmorActice() {
+    SequenceClock t(stage().clock());
+    Show(CardIcon, false);
+    morvaneState = MorvaneState::loadingArmor;
+    curChar->isArmor = true;
+    if (curCard && curCard->gameObject().name == "Max(Clone)") Invoke("SetMaxLight", 3.5f);
+    co_await t.At(curCard->readyTime);
+
+    if (curCard->readyTime != 0) mainAni->SetTrigger("insert1");
+    co_await t.At(t.now() + 0.4);
+
+    // The transformation stage: the hero alone on the card's background.
+    partnerPos->gameObject().SetActive(false);
+    SetPos2();
+    Show(curChar->yellowJsq, true);
+    yellowInsertLight->transform().setPosition({-0.02f, 2, 0});
+    if (toggle->isOn()) VideoManager::instance->PlayPreloadedVideo();
+    henshinbg->sprite = curCard->bgSp;
+    henshinbg->gameObject().SetActive(true);
+    if (curXlineBg) Show(curXlineBg, false);
+    if (curCard && curCard->charEffectTime != 0) {
+        Ref<GameObject> effect =
+            curCard->charEffect ? stage().Clone(*curCard->charEffect, charEffectPos.get()) : nullptr;
+        co_await t.At(curCard->charEffectTime - 0.25f);
+        if (effect)
+            if (auto* ani = effect->GetComponent<Animator>()) ani->SetTrigger("break");
+    }
+
+    // The pieces, each on its own sub-sequence, with delays from this very moment so that each
+    // wakes on the first frame at or after its time on the card's timeline.
+    const double scheduledAt = t.elapsed();
+    for (const CyberCard::ArmorInfo& piece : curCard->armorInfos) {
+        if (piece.onlyHyrid && !curCard->isHybrid) continue;
+        StartRoutine(SpawnArmor(float(piece.startTime - scheduledAt), float(piece.endTime - scheduledAt),
+                                piece.armorPre, piece.armorType));
+    }
+    co_await t.At(curCard->finalTime);
+
+    // The final effect.
+    if (curCard->isHybrid) {
+        if (const HybridArmor* composer = HybridArmor::instance.get())
+            for (ArmorType slot : {ArmorType::xiong, ArmorType::leftarm, ArmorType::rightarm, ArmorType::lefthand,
+                                   ArmorType::righthand, ArmorType::leftdownleg, ArmorType::rightdownleg})
+                SpawnEffectIfNotMix(composer->SlotCard(slot), multiCharEffectPos);
+        Sound("Audio/finalEffect");
+    } else {
+        if (curCard->willPlayFinalEffectSound) Sound("Audio/finalEffect");
+        if (curCard->charEffectLine) stage().Clone(*curCard->charEffectLine);
+    }
+    if (curChar->Trans != "Xu") Show(backLight, true);
+    Shake(0.1f, 0.1f);
+    yellowInsertLight->transform().setLocalPosition({0, 0, 0});
+    co_await t.At(t.now() + 3.5);
+
+    // Back to the stage.
+    henshinbg->gameObject().SetActive(false);
+    if (curXlineBg) Show(curXlineBg, true);
+    SetPos();
+    partnerPos->gameObject().SetActive(true);
+    Show(curChar->yellowJsq, false);
+    morvaneState = MorvaneState::afterArmor;
+    Show(removeArmorIcon, true);
+    Show(CardIcon, true);
+    offArmorEffect = curCard->targetoffArmorEffect;
+    Show(Flarewand::instance->bgLine, false);
+    Show(backIcon, true);
+    EndArmorForForm();
+    if (curCard->Trans2 == "Xzdun") Show(enterBaozou, true);
+}
+
+void Morvane::EndArmorForForm() {
+    struct Ending {
+        Ref<GameObject> Morvane::*lineBg;
+        bool xDoll, xCyDoll, fw, tb;
+    };
+    const std::string& form = curChar->Trans;
+    const Ending e = form == "Xu"    ? Ending{&Morvane::xlineRainbowGoldbg, true, false, true, false}
+                     : form == "Xcy" ? Ending{&Morvane::xlineRainbowbg, true, false, false, true}
+                                     : Ending{&Morvane::xlineYellowbg, false, true, false, false};
+    SetCurXLineBg(this->*e.lineBg);
+    if (form == "Xu" && curCard->spriteRenderer) curCard->spriteRenderer->enabled = true;  // the wand hid it
+    Show(xDollIcon, e.xDoll);
+    Show(xCyDollIcon, e.xCyDoll);
+    Show(fwIcon, e.fw);
+    Show(tbIcon, e.tb);
+}
+
+Routine Morvane::SpawnArmor(float startTime, float endTime, Ref<GameObject> armorPre, ArmorType armorType) {
+    SequenceClock t(stage().clock());
+    co_await t.At(startTime);  // one already past clones on the next frame
+    const bool hybrid = curCard && curCard->isHybrid;
+    if (hybrid) Sound("Audio/hybrid");
+    std::shared_ptr<AudioClip> slotVoice;
+    if (curChar) {
+        GameObject* piece = stage().Clone(*armorPre, &*curChar->AnchorOf(armorType));
+        if (hybrid) slotVoice = SlotVoice(armorType);
+        Ref<Animator> ani = piece->GetComponent<Animator>();
+        if (ani) ani->SetTrigger("start");
+        // Counted from the clone: a piece that came late still wears its full time.
+        co_await t.At(t.now() + (double(endTime) - startTime));
+        if (ani) ani->SetTrigger("end");
+        Shake(0.1f, 0.1f);
+    }
+    co_await t.At(t.now() + 0.5);
+    if (slotVoice && curCard && curCard->isHybrid) SoundManager::instance->PlaySound(slotVoice, 1);
+}
+
+// The first sound-button clip of the composer's card for the slot: its voice in a hybrid armour.
+std::shared_ptr<AudioClip> Morvane::SlotVoice(ArmorType slot) const {
+    const HybridArmor* composer = HybridArmor::instance.get();
+    const CyberCard* card = composer ? composer->SlotCard(slot).get() : nullptr;
+    return card && !card->audioClipsA.empty() ? card->audioClipsA.front() : nullptr;
+}
+
+void Morvane::SpawnEffectIfNotMix(Ref<CyberCard> card, Ref<Transform> effectPos) {
+    if (card && !card->isMix && !card->isXu && card->charEffectLine)
+        stage().Clone(*card->charEffectLine, effectPos.get());
+}
+
+void Morvane::SetMaxLight() {
+    if (curChar) stage().Clone(*MaxLight, curChar->lefthandPos.get());
+}
+
+void Morvane::ToSetHenshinLine() { StartRoutine(SetHenshinLine()); }
+
+namespace {
+void LightUp(LightningLines& line) {
+    line.gameObject().SetActive(true);
+    line.Regenerate();
+    line.Play();
+}
+}  // namespace
+
+Routine Morvane::SetHenshinLine() {
+    LightUp(*line1);
+    co_await Seconds(0.5);
+    LightUp(*line2);
+}
+
+void Morvane::PlayCardAudio() {
+    if (curCard)
+        curCard->PlayCardAudio();
+    else if (curChar)
+        curChar->PlayCharAudio();
+}
 
 }  // namespace ts

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,16 +9,19 @@
 #include "anim/Animator.h"
 #include "core/Component.h"
 #include "reflect/Enum.h"
+#include "runtime/Routine.h"
 #include "ui/Image.h"
 #include "ui/Toggle.h"
 
 namespace ts {
 
+class LightningLines;
+
 TS_ENUM(MorvaneState, beforeEnter, afterEnter, afterHenshin, afterInsert, loadingArmor, afterArmor)
 
 // The main transformation device at the centre of the stage: its state, the figures it brings
 // on, the hero, card, doll and partner of the moment, backgrounds, icons, stage layouts and the
-// rampage mode.
+// rampage mode; and the armour sequence that puts a card's armour on the hero along its timeline.
 class Morvane : public Component {
 public:
     const TypeInfo& type() const override;
@@ -35,6 +39,7 @@ public:
     Ref<GameObject> XdollPre;
     Ref<GameObject> XcydollPre;
     Ref<Transform> dollPos;
+    Ref<LightningLines> lightningLines;  // played by the X doll's transformation
     Ref<GameObject> burst;
     Ref<GameObject> xbg;
     Ref<GameObject> xlinebg;
@@ -55,7 +60,9 @@ public:
     Ref<Transform> charEffectPos;
     Ref<Transform> multiCharEffectPos;
     Ref<GameObject> backLight;
-    Ref<Toggle> toggle;
+    Ref<Toggle> toggle;         // the video switch
+    Ref<LightningLines> line1;  // the transformation lines
+    Ref<LightningLines> line2;
     Ref<Transform> cardPos;
     Ref<GameObject> yellowInsertLight;
     Ref<GameObject> offArmorEffect;
@@ -96,6 +103,18 @@ public:
     void SetPos2();
     void SetPos3();
 
+    // The armour sequence: the current card's timeline played on the current hero. Times are
+    // seconds from its start; every sequence runs on this component, so Back stops them all.
+    void ArmorActice();
+    Routine StartArmorActice();
+    // One piece: cloned on its slot `startTime` seconds from now, ended `endTime` seconds from now.
+    Routine SpawnArmor(float startTime, float endTime, Ref<GameObject> armorPre, ArmorType armorType);
+    void SpawnEffectIfNotMix(Ref<CyberCard> card, Ref<Transform> effectPos);
+    void SetMaxLight();
+    void ToSetHenshinLine();
+    Routine SetHenshinLine();
+    void PlayCardAudio();  // the sound button
+
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -103,6 +122,8 @@ protected:
 private:
     void Layout(Vector3 device, Vector3 hero);
     void CloneHero();
+    void EndArmorForForm();
+    std::shared_ptr<AudioClip> SlotVoice(ArmorType slot) const;
 };
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #include "Xtb.h"
 
+#include "content/AssetField.h"
 #include "reflect/TypeBuilder.h"
 
 namespace ts {
@@ -9,6 +10,7 @@ const TypeInfo& Xtb::StaticType() {
                                   .Field("isHenshin", &Xtb::isHenshin)
                                   .Field("img", &Xtb::img)
                                   .Field("audioClipsV", &Xtb::audioClipsV)
+                                  .Field("bgSp", &Xtb::bgSp)
                                   .Op("PlayDollVoice", &Xtb::PlayDollVoice)
                                   .Build();
     return t;

@@ -3,6 +3,7 @@
 
 #include "Tip.h"
 #include "core/Component.h"
+#include "render/Sprite.h"
 
 namespace ts {
 
@@ -17,6 +18,7 @@ public:
     Ref<GameObject> img;  // the blade counts as shown while this is active in the scene
     std::vector<Tip::AudioContent> audioClipsV;
     int vIndex = 0;
+    std::shared_ptr<Sprite> bgSp;  // full-stage background of the blade transformation
 
     void PlayDollVoice() { Tip::instance->Speak(audioClipsV, vIndex); }
 
