@@ -1,0 +1,30 @@
+#include "CyberCardIniter.h"
+
+#include "CyberCard.h"
+#include "Morvane.h"
+#include "SoundManager.h"
+#include "core/Stage.h"
+#include "reflect/TypeBuilder.h"
+
+namespace ts {
+
+const TypeInfo& CyberCardIniter::StaticType() {
+    static const TypeInfo t = TypeBuilder<CyberCardIniter>("CyberCardIniter")
+                                  .Field("targetCard", &CyberCardIniter::targetCard)
+                                  .Field("targetoffArmorEffect", &CyberCardIniter::targetoffArmorEffect)
+                                  .Op("InitCard", &CyberCardIniter::InitCard)
+                                  .Build();
+    return t;
+}
+const TypeInfo& CyberCardIniter::type() const { return StaticType(); }
+TS_REGISTER_TYPE(CyberCardIniter)
+
+void CyberCardIniter::InitCard() {
+    Morvane& device = *Morvane::instance;
+    if (device.morvaneState == MorvaneState::loadingArmor) return;
+    GameObject* card = stage().Clone(*targetCard, device.cardPos.get());
+    if (CyberCard* c = card->GetComponent<CyberCard>()) c->targetoffArmorEffect = targetoffArmorEffect;
+    SoundManager::instance->PlaySound("Audio/cardapp", 1);
+}
+
+}  // namespace ts

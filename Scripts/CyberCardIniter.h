@@ -1,0 +1,21 @@
+#pragma once
+#include "core/Component.h"
+
+namespace ts {
+
+// One entry of the card list: pressed, it brings its card onto the stage under the device's
+// card anchor, where the new card pushes the previous one out.
+class CyberCardIniter : public Component {
+public:
+    const TypeInfo& type() const override;
+    static const TypeInfo& StaticType();
+
+    Ref<GameObject> targetCard;            // the card template
+    Ref<GameObject> targetoffArmorEffect;  // handed to every card it brings
+
+    // Does nothing while an armour goes on. (With the hybrid composer's panel open, the card is
+    // to fill the composer's selected slot instead: that comes with the composer.)
+    void InitCard();
+};
+
+}  // namespace ts
