@@ -47,8 +47,6 @@ public:
     void OnDrag(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;
 
-    float GetAxisValue(Vector3 worldPos) const { return GetPositionOnMoveAxis(worldPos); }
-
 protected:
     void OnFirstFrame() override;
     void OnDeactivate() override;

@@ -196,7 +196,8 @@ void LineEffect::ApplyGradient(Line& l, bool reversed) {
         return;
     }
     Color c{l.color.r * intensity, l.color.g * intensity, l.color.b * intensity, 1};
-    SetKeys(l, c, BuildAlphaKeys(p, p - v, p + v).view());
+    AlphaKeys alphas = BuildAlphaKeys(p, p - v, p + v);
+    SetKeys(l, c, alphas.view());
 }
 
 void LineEffect::SetInvisible(Line& l) {

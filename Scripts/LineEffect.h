@@ -26,7 +26,7 @@ public:
     const TypeInfo& type() const override;
     static const TypeInfo& StaticType();
 
-    // Settings every effect has; each effect gives its own defaults for the first seven.
+    // Settings every effect has; each effect gives its own defaults for those down to colorRange.
     int lineCount;
     float minWidth, maxWidth;            // local units, constant along a line
     float minPathLength, maxPathLength;  // local units
@@ -72,7 +72,8 @@ public:
     struct AlphaKeys {
         std::array<GradientAlphaKey, 5> keys;
         size_t count = 0;
-        std::span<const GradientAlphaKey> view() const { return {keys.data(), count}; }
+        std::span<const GradientAlphaKey> view() const& { return {keys.data(), count}; }
+        std::span<const GradientAlphaKey> view() const&& = delete;  // would outlive the keys
     };
     static AlphaKeys BuildAlphaKeys(float peak, float edge0, float edge1);
 

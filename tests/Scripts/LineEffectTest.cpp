@@ -52,8 +52,8 @@ private:
 using Keys = std::vector<GradientAlphaKey>;
 
 Keys AlphaKeysOf(float v, float head) {
-    auto k = LineEffect::BuildAlphaKeys(head, head - v, head + v).view();
-    return Keys(k.begin(), k.end());
+    LineEffect::AlphaKeys keys = LineEffect::BuildAlphaKeys(head, head - v, head + v);
+    return Keys(keys.view().begin(), keys.view().end());
 }
 
 bool Visible(const LineEffect::Line& l) {
