@@ -96,12 +96,12 @@ void AudioOut::Step(double seconds) {
         }
     }
     if (!capturing_) return;
-    std::vector<int16_t> taken;
     {
         std::lock_guard lock(captureMutex_);
-        taken.swap(captured_);
+        writing_.swap(captured_);
     }
-    capture_.Write(taken.data(), taken.size());
+    capture_.Write(writing_.data(), writing_.size());
+    writing_.clear();
 }
 
 void AudioOut::DeviceLost() {

@@ -55,7 +55,7 @@ private:
     std::vector<int16_t> block_;
     WavWriter capture_;
     std::mutex captureMutex_;  // the device thread fills `captured_`, the frame step empties it
-    std::vector<int16_t> captured_;
+    std::vector<int16_t> captured_, writing_;
     std::atomic<bool> capturing_{false};
 };
 
