@@ -64,7 +64,8 @@ struct DrawItem {
     // Drawing order. World items come first, by sorting layer (index in the camera's list),
     // then order in layer; overlay items (canvases, videos) follow, by the canvas's sorting
     // order in `layer`, with `order` 0 for canvas items and 1 for a video frame, which so
-    // covers canvases of the same sorting order. Ties keep submission order.
+    // covers canvases of the same sorting order. Overlay items of a sorting order below 0
+    // come before the world instead: a backdrop canvas. Ties keep submission order.
     bool overlay = false;
     int layer = 0, order = 0;
     uint32_t sequence = 0;

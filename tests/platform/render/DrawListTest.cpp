@@ -47,5 +47,28 @@ TEST(DrawList, AVideoFrameCoversTheStageAndCanvasesOfItsOrderOnly) {
     EXPECT_EQ(NullRenderOut::Of(scene.stage)->framesPresented, 1);
 }
 
+TEST(DrawList, ACanvasBelowOrderZeroIsABackdropBehindTheWorld) {
+    TestScene scene(1280, 720);
+    scene.AddCamera();
+    Canvas& front = scene.AddCanvas("Front");
+    auto* icon = scene.AddRect("Icon", front.gameObject(), {0, 0}, {50, 50}).AddComponent<Image>();
+    Canvas& far = scene.AddCanvas("Far");
+    far.sortingOrder = -2;
+    auto* sky = scene.AddRect("Sky", far.gameObject(), {0, 0}, {50, 50}).AddComponent<Image>();
+    Canvas& near = scene.AddCanvas("Near");
+    near.sortingOrder = -1;
+    auto* wall = scene.AddRect("Wall", near.gameObject(), {0, 0}, {50, 50}).AddComponent<Image>();
+    auto* hero = scene.Add("Hero").AddComponent<SpriteRenderer>();
+    hero->sprite = MakeSprite(10, 10);
+    scene.Frame();
+
+    const DrawList& list = scene.frame();
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_EQ(list.items[0].source.get(), sky);
+    EXPECT_EQ(list.items[1].source.get(), wall);
+    EXPECT_EQ(list.items[2].source.get(), hero);
+    EXPECT_EQ(list.items[3].source.get(), icon);
+}
+
 }  // namespace
 }  // namespace ts::test
