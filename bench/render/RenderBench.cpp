@@ -1,0 +1,113 @@
+// The real backend drawing: the engine's frame (draw list, sorting, SDL_RenderGeometry) with
+// the scene bench/raw draws straight with SDL2, and the demo stage's start. Needs a display:
+// bench/render/run.sh runs it under Xvfb with the software renderer, beside the raw program.
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "BenchScene.h"
+#include "backends/sdl/SdlBackend.h"
+#include "content/Resources.h"
+#include "content/StageLoader.h"
+#include "core/Stage.h"
+#include "render/LineRenderer.h"
+#include "render/SpriteRenderer.h"
+
+namespace ts {
+namespace {
+
+// Resident memory of this process, in megabytes.
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+std::filesystem::path SceneFolder() {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "toystage-render-bench";
+    std::filesystem::create_directories(dir / "Image");
+    std::ofstream(dir / "stage.json") << R"({ "objects": [ { "name": "Main Camera", "position": [0, 0, -10],
+        "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#101020"}] } ] })";
+    SDL_Surface* picture = bench::MakePicture();
+    IMG_SavePNG(picture, (dir / "Image/spot.png").c_str());
+    SDL_FreeSurface(picture);
+    return dir;
+}
+
+void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
+    Stage stage;
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, {false, bench::kWidth, bench::kHeight, true}, error);
+    if (!backend) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    LoadStage(stage, SceneFolder());
+    std::shared_ptr<Sprite> spot = Resources::Of(stage)->Load<Sprite>("Image/spot");
+    bench::Lcg rng;
+    std::vector<std::pair<Transform*, float>> turning;
+    for (int i = 0; i < bench::kSprites; ++i) {
+        const bench::SpriteSpec s = bench::SpriteAt(rng);
+        GameObject* go = stage.CreateObject("sprite");
+        go->transform().setLocalPosition({s.x, s.y, 0});
+        go->transform().setLocalScale({s.scale, s.scale, 1});
+        auto* r = go->AddComponent<SpriteRenderer>();
+        r->sprite = spot;
+        r->color = {s.r, s.g, s.b, s.a};
+        r->sortingOrder = i;
+        turning.emplace_back(&go->transform(), s.degrees);
+    }
+    for (int i = 0; i < bench::kLines; ++i) {
+        auto* line = stage.CreateObject("line")->AddComponent<LineRenderer>();
+        for (int k = 0; k < bench::kLinePoints; ++k) {
+            float x, y;
+            bench::LinePoint(i, k, x, y);
+            line->positions.push_back({x, y, 0});
+        }
+        line->startWidth = line->endWidth = bench::kLineWidth;
+        line->sortingOrder = bench::kSprites;
+        line->colorGradient.SetKeys({{{1, 0.2f, 1, 1}, 0}, {{1, 1, 0, 1}, 1}}, {{1, 0}, {1, 1}});
+    }
+    stage.Play();
+    for (auto _ : state) {
+        backend->PumpEvents();
+        for (auto& [t, degrees] : turning) t->setLocalEulerAngles({0, 0, degrees += bench::kTurnPerFrame});
+        stage.RunFrame(Stage::kFixedStep);
+    }
+}
+BENCHMARK(BM_Engine_1000Sprites100Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// From nothing to the demo stage's first frame on the screen: SDL, the window, the sound
+// device, the fonts, every asset of the stage decoded, the first frame drawn. The resident
+// memory is the process's with the stage loaded and shown (the first time round).
+void BM_DemoStartToFirstFrame(benchmark::State& state) {
+    static double resident = 0;
+    for (auto _ : state) {
+        Stage stage;
+        std::string error;
+        std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, {}, error);
+        if (!backend) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        if (!LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded) {
+            state.SkipWithError("the demo stage cannot be loaded");
+            return;
+        }
+        stage.Play();
+        backend->PumpEvents();
+        stage.RunFrame(Stage::kFixedStep);
+        if (resident == 0) resident = ResidentMegabytes();
+        state.PauseTiming();
+        backend.reset();
+        state.ResumeTiming();
+    }
+    state.counters["resident_MB"] = resident;
+}
+BENCHMARK(BM_DemoStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+}  // namespace ts
