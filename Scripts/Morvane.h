@@ -107,7 +107,8 @@ public:
     // seconds from its start; every sequence runs on this component, so Back stops them all.
     void ArmorActice();
     Routine StartArmorActice();
-    // One piece: cloned on its slot `startTime` seconds from now, ended `endTime` seconds from now.
+    // One piece: cloned on its slot `startTime` seconds from now (next frame if not later), ended
+    // `endTime` - `startTime` seconds after the clone.
     Routine SpawnArmor(float startTime, float endTime, Ref<GameObject> armorPre, ArmorType armorType);
     void SpawnEffectIfNotMix(Ref<CyberCard> card, Ref<Transform> effectPos);
     void SetMaxLight();
