@@ -85,9 +85,11 @@ TEST(Program, AWindowShowsWhatHeadlessShows) {
                                       "components": [{"type": "SpriteRenderer", "sprite": "Image/red"}] })"));
     test::WritePng(dir.path() / "Image/red.png", 100, 50, {1, 0, 0, 0.5f});
     const std::string window = (dir.path() / "window.png").string(), headless = (dir.path() / "headless.png").string();
-    // SDL's invisible window, drawn by the software renderer as a window on Xvfb would be.
+    // SDL's invisible window, drawn by the software renderer as a window on Xvfb would be (its
+    // surface shown without OpenGL, which has nothing to show it on).
     test::ProgramRun run = RunProgram({"--seconds", "0.5", "--screenshot", "0.3:" + window, dir.path().string()}, {},
-                                      {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"});
+                                      {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
+                                       "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(run.status, 0) << run.output;
     run = RunProgram({"--headless", "--seconds", "0.5", "--screenshot", "0.3:" + headless, dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.output;

@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "anim/Animators.h"
 #include "audio/AudioSystem.h"
 #include "backends/null/NullOpener.h"
@@ -26,6 +29,18 @@
 #include "video/VideoSystem.h"
 
 namespace ts {
+namespace {
+// A display that goes away takes the process with it (Xlib exits from its error handler):
+// what would be lost then is saved on the way out.
+SdlBackend* live = nullptr;
+}  // namespace
+
+void SdlBackend::SaveOnExit() {
+    if (!live) return;
+    live->audio_->FinishCapture();
+    if (Preferences* p = Preferences::Of(live->stage_)) p->Save();
+    if (!live->headless()) std::fputs("toystage: the display went away; settings and sound capture saved\n", stderr);
+}
 
 // The stage keeps its render output as long as it lives; the backend, which owns the SDL side,
 // goes first and unhooks it.
@@ -59,12 +74,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Start(Stage& stage, const SdlOptions& op
         return nullptr;
     }
     backend->InstallServices(options);
+    static const bool registered = std::atexit(SaveOnExit) == 0;
+    (void)registered;
+    live = backend.get();
     return backend;
 }
 
 SdlBackend::SdlBackend(Stage& stage) : stage_(stage) {}
 
 SdlBackend::~SdlBackend() {
+    if (live == this) live = nullptr;
     if (relay_) relay_->to = nullptr;
     renderOut_.reset();
     audio_.reset();

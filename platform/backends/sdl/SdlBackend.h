@@ -42,6 +42,7 @@ public:
 private:
     explicit SdlBackend(Stage& stage);
     void InstallServices(const SdlOptions& options);
+    static void SaveOnExit();
     void FitScreen();
 
     Stage& stage_;
