@@ -180,9 +180,7 @@ void LineEffect::PrefetchAhead(size_t i) const {
     const size_t n = _lines.size();
     if (i + 8 < n) __builtin_prefetch(_lines[i + 8].get());
     if (i + 4 < n)
-        if (const LineRenderer* r = _lines[i + 4]->lr.get()) __builtin_prefetch(&r->colorGradient);
-    if (i + 2 < n)
-        if (const LineRenderer* r = _lines[i + 2]->lr.get()) {
+        if (const LineRenderer* r = _lines[i + 4]->lr.get()) {
             __builtin_prefetch(r->colorGradient.colorKeys.data());
             __builtin_prefetch(r->colorGradient.alphaKeys.data());
         }
