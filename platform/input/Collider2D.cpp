@@ -13,6 +13,9 @@ const TypeInfo& Collider2D::StaticType() {
 const TypeInfo& Collider2D::type() const { return StaticType(); }
 
 bool Collider2D::OverlapPoint(Vector3 world) const {
+    // Scaled to nothing, it has no area (every point would map onto its centre).
+    const Vector3 scale = transform().lossyScale();
+    if (scale.x == 0 || scale.y == 0) return false;
     Vector3 local = transform().InverseTransformPoint(world);
     return ContainsLocal(Vector2{local.x, local.y} - offset);
 }

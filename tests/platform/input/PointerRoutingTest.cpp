@@ -204,6 +204,19 @@ TEST(PointerRouting, OverlappingSceneObjectsGoBySortingThenDepth) {
     EXPECT_FALSE(p.HitTest({960 + 55, 540}));  // outside the circles of radius 0.5
 }
 
+TEST(PointerRouting, AnObjectScaledToNothingIsNotHit) {
+    Routing r;
+    GameObject& shrunk = r.Add("Shrunk", nullptr, {5, 3, 0});  // far from the doll
+    shrunk.AddComponent<BoxCollider2D>()->size = {2, 2};
+    PointerInput& p = *PointerInput::Of(r.stage);
+    EXPECT_EQ(p.HitTest({960 + 5 * 108, 540 + 3 * 108})->name, "Shrunk");
+    for (Vector3 scale : {Vector3{0, 0, 0}, Vector3{0, 1, 1}, Vector3{1, 0, 1}}) {
+        shrunk.transform().setLocalScale(scale);
+        EXPECT_FALSE(p.HitTest({960 + 5 * 108, 540 + 3 * 108})) << scale.x << " " << scale.y;
+        EXPECT_EQ(p.HitTest({960, 540})->name, "Doll") << "a shrunk object covers nothing else either";
+    }
+}
+
 TEST(PointerRouting, HoverEntersAndExitsAndALiftedFingerLeaves) {
     Routing r;
     r.pointer().MoveTo("Doll");
