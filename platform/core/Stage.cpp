@@ -248,17 +248,18 @@ void Stage::TearDown(GameObject& go) {
     // Children first, so that no hook of a child finds its parent already gone.
     std::vector<Transform*> children = go.transform().children();
     for (Transform* t : children) TearDown(t->gameObject());
-    for (auto& up : go.components_) {
-        Component& c = *up;
-        if (c.activeNow_) {
-            c.activeNow_ = false;
-            RemoveFromFrameList(c);
-            if (playing_) RunHook(c, "OnDeactivate", [&] { c.OnDeactivate(); });
-        }
-        if (c.created_ && playing_) RunHook(c, "OnDestroyed", [&] { c.OnDestroyed(); });
-        scheduler_.StopAll(c);
-        scheduler_.CancelAllInvokes(c);
+    for (auto& c : go.components_) EndComponent(*c);
+}
+
+void Stage::EndComponent(Component& c) {
+    if (c.activeNow_) {
+        c.activeNow_ = false;
+        RemoveFromFrameList(c);
+        if (playing_) RunHook(c, "OnDeactivate", [&] { c.OnDeactivate(); });
     }
+    if (c.created_ && playing_) RunHook(c, "OnDestroyed", [&] { c.OnDestroyed(); });
+    scheduler_.StopAll(c);
+    scheduler_.CancelAllInvokes(c);
 }
 
 void Stage::DestroyNow(GameObject& go) {
@@ -289,16 +290,8 @@ void Stage::DestroyNow(GameObject& go) {
 }
 
 void Stage::RemoveComponentNow(Component& c) {
-    GameObject& go = c.gameObject();
-    if (c.activeNow_) {
-        c.activeNow_ = false;
-        RemoveFromFrameList(c);
-        if (playing_) RunHook(c, "OnDeactivate", [&] { c.OnDeactivate(); });
-    }
-    if (c.created_ && playing_) RunHook(c, "OnDestroyed", [&] { c.OnDestroyed(); });
-    scheduler_.StopAll(c);
-    scheduler_.CancelAllInvokes(c);
-    auto& v = go.components_;
+    EndComponent(c);
+    auto& v = c.gameObject().components_;
     auto it = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != v.end()) v.erase(it);
 }

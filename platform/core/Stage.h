@@ -93,6 +93,7 @@ private:
     void FlushDestroys();
     void DestroyNow(GameObject& go);
     void TearDown(GameObject& go);
+    void EndComponent(Component& c);  // its last hooks; its routines and delayed calls end
     void RemoveComponentNow(Component& c);
     void AddToFrameList(Component& c);
     void RemoveFromFrameList(Component& c);
