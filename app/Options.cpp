@@ -17,7 +17,7 @@ const char* const kUsage =
     "  --script FILE         play an input script (docs/input-script.md)\n"
     "  --screenshot T:FILE   write the frame rendered at stage time T seconds to FILE (PNG);\n"
     "                        may be repeated\n"
-    "  --audio-out FILE      write everything the mixer produced to FILE (WAV, 48 kHz stereo)\n"
+    "  --audio-out FILE      write everything the mixer produced to FILE (WAV, 44.1 kHz stereo)\n"
     "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"
     "  --seed N              seed of the shared random source\n"
     "  --help                this text\n"

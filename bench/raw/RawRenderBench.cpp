@@ -94,6 +94,6 @@ void BM_RawSdl_1000Sprites100Lines(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
-BENCHMARK(BM_RawSdl_1000Sprites100Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_RawSdl_1000Sprites100Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

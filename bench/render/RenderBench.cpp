@@ -78,7 +78,7 @@ void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
         stage.RunFrame(Stage::kFixedStep);
     }
 }
-BENCHMARK(BM_Engine_1000Sprites100Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Engine_1000Sprites100Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From nothing to the demo stage's first frame on the screen: SDL, the window, the sound
 // device, the fonts, every asset of the stage decoded, the first frame drawn. The resident

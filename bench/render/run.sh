@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Runs the engine's render benchmark and the raw SDL2 program that draws the same, one after the
-# other on one virtual display with SDL's software renderer, and prints how they compare.
+# Runs the engine's render benchmark and the raw SDL2 program that draws the same scene, taking
+# turns on one virtual display with SDL's software renderer, and prints how they compare (the
+# best round of each, so that other work on the machine weighs least), then the demo stage's
+# start and memory.
 # Usage: bench/render/run.sh [BUILD_DIR]   (a RelWithDebInfo or Release build; default build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-cmake --build "$build" --target toystage_render_bench toystage_raw_bench toystage >/dev/null
-export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+rounds=${ROUNDS:-3}
+cmake --build "$build" --target toystage_render_bench toystage_raw_bench >/dev/null
+# The software renderer showing its frames through X's shared memory, not through OpenGL (which
+# on Xvfb is itself software): the plain software path, the same for both programs.
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
+out="$build/render-bench.csv"
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
-  '$build/bench/raw/toystage_raw_bench' --benchmark_format=csv 2>/dev/null | grep '^\"BM_' > '$build/render-bench.csv'
-  '$build/bench/render/toystage_render_bench' --benchmark_format=csv 2>/dev/null | grep '^\"BM_' >> '$build/render-bench.csv'
-"
-cat "$build/render-bench.csv"
-awk -F, '/RawSdl/ { raw = $3 } /Engine_1000/ { engine = $3 }
-  END { if (raw > 0) printf "engine / raw SDL2, 1,000 sprites and 100 lines: %.3f (%.2f ms / %.2f ms a frame)\n", engine / raw, engine, raw }' \
-  "$build/render-bench.csv"
+  for r in \$(seq $rounds); do
+    '$build/bench/raw/toystage_raw_bench' --benchmark_min_time=2 --benchmark_format=csv 2>/dev/null | grep '^\"BM_'
+    '$build/bench/render/toystage_render_bench' --benchmark_filter=Engine --benchmark_min_time=2 \
+      --benchmark_format=csv 2>/dev/null | grep '^\"BM_'
+  done
+  '$build/bench/render/toystage_render_bench' --benchmark_filter=Demo --benchmark_format=csv 2>/dev/null | grep '^\"BM_'
+" > "$out"
+cat "$out"
+awk -F, '
+  /RawSdl/ { if (!raw || $3 < raw) raw = $3 }
+  /Engine_1000/ { if (!engine || $3 < engine) engine = $3 }
+  /DemoStart/ { start = $3; for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+$/) last = $i; resident = last }
+  END {
+    if (raw > 0) printf "1,000 sprites and 100 lines at 1280x720: engine %.2f ms, raw SDL2 %.2f ms a frame: %.3f x\n", engine, raw, engine / raw
+    if (start > 0) printf "demo stage, start to first frame: %.1f ms; resident with it loaded: %.1f MB\n", start, resident
+  }' "$out"

@@ -2,6 +2,9 @@
 // both of the decoder's paths, and broken files reported instead of played.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "MediaFiles.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/AudioOut.h"
@@ -9,6 +12,7 @@
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/VoiceMixer.h"
 #include "platform/content/TempFolder.h"
+#include "runtime/Log.h"
 
 namespace ts {
 namespace {
@@ -34,14 +38,16 @@ TEST(AudioDecode, ClipsOfEveryFormatDecodeOnceToTheMixFormat) {
         std::string error;
         std::shared_ptr<AudioClip> clip = DecodeAudioClip(dir.path() / name, error);
         ASSERT_TRUE(clip) << name << ": " << error;
+        EXPECT_NEAR(clip->length, 1.0, 0.06) << name;  // from the header; MP3 pads its ends
         auto* pcm = dynamic_cast<PcmClip*>(clip.get());
         ASSERT_TRUE(pcm) << name;
-        EXPECT_EQ(pcm->frequency, kMixRate) << name;
-        EXPECT_EQ(pcm->channels, 2) << name;
-        EXPECT_NEAR(pcm->length, 1.0, 0.06) << name;  // MP3 pads its ends
+        EXPECT_TRUE(pcm->samples.empty()) << name;  // not before it is played
+        pcm->Decode();
+        EXPECT_NEAR(double(pcm->frames()) / kMixRate, 1.0, 0.06) << name;
     }
     std::string error;
     auto wav = std::static_pointer_cast<PcmClip>(DecodeAudioClip(dir.path() / "a.wav", error));
+    wav->Decode();
     EXPECT_EQ(wav->samples[2 * (kMixRate / 8)], 0);  // the silent quarter second stayed silent
     EXPECT_NE(wav->samples[2 * (kMixRate / 2)] | wav->samples[2 * (kMixRate / 2) + 2], 0);
 }
@@ -57,6 +63,22 @@ TEST(AudioDecode, ABrokenFileIsAnErrorNotAClip) {
         EXPECT_FALSE(DecodeAudioClip(dir.path() / name, error)) << name;
         EXPECT_FALSE(error.empty()) << name;
     }
+    // A header that reads over samples that do not: found when first played, reported once.
+    test::MediaSpec sound;
+    ASSERT_EQ(test::WriteMedia(dir.path() / "whole.ogg", sound), "");
+    std::ifstream in(dir.path() / "whole.ogg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 3200u);
+    bytes.replace(200, 3000, 3000, '\x55');  // the codec's setup and the first sound; the first and last pages stay
+    dir.Write("garbled.ogg", bytes);
+    LogCapture log;
+    std::string error;
+    auto clip = std::static_pointer_cast<PcmClip>(DecodeAudioClip(dir.path() / "garbled.ogg", error));
+    ASSERT_TRUE(clip) << error;
+    clip->Decode();
+    clip->Decode();
+    EXPECT_EQ(log.Count(LogLevel::error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::error, "garbled.ogg: cannot be decoded"));
 }
 
 class VideoDecode : public testing::TestWithParam<std::tuple<const char*, bool>> {};

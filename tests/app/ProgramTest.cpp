@@ -161,10 +161,11 @@ TEST(Program, AClickedButtonIsHeardFromItsMomentOn) {
                                        "--audio-out", wav, dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<int16_t> s = Samples(wav);
-    ASSERT_NEAR(double(s.size()) / 2 / 48000, 2.0, 0.02);
+    const int rate = 44100;
+    ASSERT_NEAR(double(s.size()) / 2 / rate, 2.0, 0.02);
     auto loudest = [&](double from, double to) {
         int peak = 0;
-        for (size_t i = size_t(from * 48000) * 2; i < size_t(to * 48000) * 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
+        for (size_t i = size_t(from * rate) * 2; i < size_t(to * rate) * 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
         return peak;
     };
     EXPECT_EQ(loudest(0, 0.95), 0);
@@ -256,16 +257,24 @@ TEST(Program, WithoutADisplayItSuggestsHeadless) {
 
 TEST(Program, ABrokenPictureIsReportedOnceAndTheRunGoesOn) {
     TempFolder dir;
+    // One without a header, found as the stage loads; one whose pixels break, found when drawn.
     dir.Write("stage.json", Stage(R"(
-        { "name": "A", "components": [{"type": "SpriteRenderer", "sprite": "Image/broken"}] },
-        { "name": "B", "components": [{"type": "SpriteRenderer", "sprite": "Image/broken"}] })"));
+        { "name": "A", "components": [{"type": "SpriteRenderer", "sprite": "Image/broken"},
+                                      {"type": "SpriteRenderer", "sprite": "Image/cut"}] },
+        { "name": "B", "components": [{"type": "SpriteRenderer", "sprite": "Image/broken"},
+                                      {"type": "SpriteRenderer", "sprite": "Image/cut"}] })"));
     dir.Write("Image/broken.png", "\x89PNG\r\n\x1a\n but nothing after");
+    test::WritePng(dir.path() / "Image/whole.png", 64, 64, {1, 1, 1, 1});
+    std::filesystem::copy_file(dir.path() / "Image/whole.png", dir.path() / "Image/cut.png");
+    std::filesystem::resize_file(dir.path() / "Image/cut.png", 40);
     test::ProgramRun run = RunProgram({"--headless", "--seconds", "0.2", dir.path().string()});
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::string path = (dir.path() / "Image/broken.png").string();
-    const size_t first = run.output.find(path);
-    EXPECT_NE(first, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(path, first + 1), std::string::npos) << run.output;
+    for (const char* name : {"Image/broken.png", "Image/cut.png"}) {
+        const std::string path = (dir.path() / name).string();
+        const size_t first = run.output.find(path + ": cannot be decoded");
+        EXPECT_NE(first, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(path, first + 1), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

@@ -4,29 +4,50 @@
 
 #include <cstring>
 
+#include "backends/null/AudioProbe.h"
 #include "backends/sdl/PcmClip.h"
+#include "runtime/Log.h"
 
 namespace ts {
 
-std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, std::string& error) {
+bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     if (!Mix_QuerySpec(&rate, &format, &channels) || rate != kMixRate || format != AUDIO_S16SYS ||
         channels != kMixChannels) {
         error = "there is no sound decoder";
-        return nullptr;
+        return false;
     }
     SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) {
         error = Mix_GetError();
-        return nullptr;
+        return false;
     }
-    auto clip = std::make_shared<PcmClip>();
-    clip->samples.resize(chunk->alen / sizeof(int16_t));
-    std::memcpy(clip->samples.data(), chunk->abuf, clip->samples.size() * sizeof(int16_t));
+    samples.resize(chunk->alen / sizeof(int16_t));
+    std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
     Mix_FreeChunk(chunk);
-    clip->Describe();
+    return true;
+}
+
+void PcmClip::Decode() const {
+    if (file_.empty()) return;
+    std::string error;
+    if (!DecodeSamples(file_, samples, error)) Log::Error(file_.string() + ": cannot be decoded: " + error);
+    file_.clear();
+}
+
+std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, std::string& error) {
+    std::shared_ptr<AudioClip> header = ProbeAudio(file, error);
+    if (!header) return nullptr;
+    auto clip = std::make_shared<PcmClip>(file);
+    clip->length = header->length;
+    clip->channels = header->channels;
+    clip->frequency = header->frequency;
+    if (clip->length <= 0) {
+        clip->Decode();
+        clip->Describe();
+    }
     return clip;
 }
 

@@ -2,14 +2,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/AudioClip.h"
 
 namespace ts {
 
-// The decoder the real backend registers for audio clips: the whole file (WAV, Ogg Vorbis or
-// Opus, MP3) through SDL_mixer into a PcmClip at the mix format. SDL_mixer must be open
-// (backends/sdl/AudioOut.h); without it, or for a file it cannot read, null with `error` set.
+// The decoder the real backend registers for audio clips (WAV, Ogg Vorbis or Opus, MP3): the
+// file's header is read as the stage loads, and the samples are decoded when the clip is first
+// played (PcmClip::Decode). A clip whose header does not give its length is decoded at once.
 std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, std::string& error);
+
+// The whole file through SDL_mixer, at the mix format, onto `samples`. SDL_mixer must be open
+// (backends/sdl/AudioOut.h); false, with `error` set, without it or for a file it cannot read.
+bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error);
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "audio/AudioClip.h"
@@ -7,15 +8,26 @@
 namespace ts {
 
 // The one sample format the real mixer works in: every clip is decoded to it once, so mixing
-// is a sum without conversion.
-inline constexpr int kMixRate = 48000;  // sample frames per second
+// is a sum without conversion. The rate of most sound files, so most decode without resampling.
+inline constexpr int kMixRate = 44100;  // sample frames per second
 inline constexpr int kMixChannels = 2;  // interleaved left, right
 
-// An audio clip with its samples, decoded once and shared by every voice that plays it.
+// An audio clip with its samples, decoded once and shared by every voice that plays it. A clip
+// of a stage file is decoded when it is first played, not when the stage loads: a stage holds
+// far more sound than one run plays, and decoding all of it would slow the start.
 class PcmClip : public AudioClip {
 public:
-    std::vector<int16_t> samples;  // interleaved stereo at kMixRate
+    PcmClip() = default;  // samples filled in by the maker
+    explicit PcmClip(std::filesystem::path file) : file_(std::move(file)) {}
 
+    // Interleaved stereo at kMixRate. Filled by Decode for a clip of a file: a clip is shared,
+    // const, by everything that plays it, and decoding it once changes what it holds, not what
+    // it is.
+    mutable std::vector<int16_t> samples;
+
+    // Decodes the file the first time, on the frame thread. A file that cannot be decoded is
+    // reported once and has no samples: it plays as nothing.
+    void Decode() const;
     int64_t frames() const { return int64_t(samples.size() / kMixChannels); }
     // Sets length, channels and frequency from the samples.
     void Describe() {
@@ -23,6 +35,9 @@ public:
         channels = kMixChannels;
         frequency = kMixRate;
     }
+
+private:
+    mutable std::filesystem::path file_;  // empty once decoded, or for samples made in memory
 };
 
 }  // namespace ts

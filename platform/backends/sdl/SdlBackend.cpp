@@ -15,7 +15,7 @@
 #include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/SdlDisplay.h"
 #include "backends/sdl/SdlRenderOut.h"
-#include "backends/sdl/SurfaceSprite.h"
+#include "backends/sdl/FileSprite.h"
 #include "backends/sdl/VoiceMixer.h"
 #include "content/Preferences.h"
 #include "content/Resources.h"

@@ -16,7 +16,9 @@ SdlRenderOut::SdlRenderOut(SDL_Renderer* renderer)
 
 void SdlRenderOut::ClipTo(const DrawList& list, const DrawItem& item) {
     if (!item.clipped) {
-        if (clipping_) SDL_RenderSetClipRect(renderer_, nullptr);
+        if (!clipping_) return;
+        Flush();
+        SDL_RenderSetClipRect(renderer_, nullptr);
         clipping_ = false;
         return;
     }
@@ -25,25 +27,31 @@ void SdlRenderOut::ClipTo(const DrawList& list, const DrawItem& item) {
     const SDL_Rect r{left, top, std::max(0, int(std::ceil(c.x + c.width)) - left),
                      std::max(0, int(std::ceil(list.screen.y - c.y)) - top)};
     if (clipping_ && r.x == clip_.x && r.y == clip_.y && r.w == clip_.w && r.h == clip_.h) return;
+    Flush();
     SDL_RenderSetClipRect(renderer_, &r);
     clipping_ = true;
     clip_ = r;
 }
 
-void SdlRenderOut::DrawGeometry(const DrawList& list, const DrawItem& item) {
+void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
     std::span<const DrawVertex> from = list.VerticesOf(item);
     std::span<const uint32_t> indices = list.IndicesOf(item);
     if (from.empty() || indices.empty()) return;
-    vertices_.resize(from.size());
-    for (size_t i = 0; i < from.size(); ++i) {
-        const DrawVertex& v = from[i];
-        vertices_[i] = {{v.position.x, list.screen.y - v.position.y}, ToDisplayColor(v.color), {v.uv.x, v.uv.y}};
-    }
     SDL_Texture* texture = item.sprite ? sprites_.Get(item.sprite) : nullptr;
-    const int stride = int(sizeof(SDL_Vertex));
-    SDL_RenderGeometryRaw(renderer_, texture, &vertices_[0].position.x, stride, &vertices_[0].color, stride,
-                          &vertices_[0].tex_coord.x, stride, int(vertices_.size()), indices.data(),
-                          int(indices.size()), int(sizeof(uint32_t)));
+    if (texture != texture_) Flush();
+    texture_ = texture;
+    const int base = int(vertices_.size());
+    for (const DrawVertex& v : from)
+        vertices_.push_back({{v.position.x, list.screen.y - v.position.y}, ToDisplayColor(v.color), {v.uv.x, v.uv.y}});
+    for (uint32_t i : indices) indices_.push_back(base + int(i));
+}
+
+void SdlRenderOut::Flush() {
+    if (!indices_.empty())
+        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
+                           int(indices_.size()));
+    vertices_.clear();
+    indices_.clear();
 }
 
 void SdlRenderOut::Present(const DrawList& list) {
@@ -58,11 +66,18 @@ void SdlRenderOut::Present(const DrawList& list) {
         switch (item.kind) {
             case DrawKind::sprite:
             case DrawKind::line:
-            case DrawKind::uiImage: DrawGeometry(list, item); break;
-            case DrawKind::text: text_.Draw(list, item); break;
-            case DrawKind::videoFrame: videos_.Draw(list, item); break;
+            case DrawKind::uiImage: AddGeometry(list, item); break;
+            case DrawKind::text:
+                Flush();
+                text_.Draw(list, item);
+                break;
+            case DrawKind::videoFrame:
+                Flush();
+                videos_.Draw(list, item);
+                break;
         }
     }
+    Flush();
     if (clipping_) SDL_RenderSetClipRect(renderer_, nullptr);
     clipping_ = false;
     if (!captures_.empty()) Capture();

@@ -14,8 +14,9 @@ namespace ts {
 
 // Draws each frame's draw list with an SDL_Renderer: a window's (hardware or software) or a
 // software renderer on a surface for headless runs, the same drawing either way. Geometry goes
-// through SDL_RenderGeometry with per-vertex colours, text through SDL2_ttf, video pictures
-// through streaming textures.
+// through SDL_RenderGeometry with per-vertex colours, one call for each run of items in a row
+// that share a picture and a clip (a thousand sprites of one picture are one call); text
+// through SDL2_ttf, video pictures through streaming textures.
 class SdlRenderOut : public RenderOut {
 public:
     explicit SdlRenderOut(SDL_Renderer* renderer);
@@ -31,7 +32,8 @@ public:
     void LostTextures();
 
 private:
-    void DrawGeometry(const DrawList& list, const DrawItem& item);
+    void AddGeometry(const DrawList& list, const DrawItem& item);
+    void Flush();  // draws the geometry gathered so far
     void ClipTo(const DrawList& list, const DrawItem& item);
     void Capture();
 
@@ -39,7 +41,9 @@ private:
     SpriteTextures sprites_;
     TextDrawer text_;
     VideoTextures videos_;
-    std::vector<SDL_Vertex> vertices_;  // scratch
+    std::vector<SDL_Vertex> vertices_;  // the run of geometry being gathered
+    std::vector<int> indices_;
+    SDL_Texture* texture_ = nullptr;  // its picture
     bool clipping_ = false;
     SDL_Rect clip_{};
     std::vector<std::filesystem::path> captures_;

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "backends/sdl/SurfaceSprite.h"
+#include "backends/sdl/FileSprite.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -17,12 +17,18 @@ SDL_Texture* SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         entries_.erase(it);
     }
-    const auto* pixels = dynamic_cast<const SurfaceSprite*>(sprite.get());
     SDL_Texture* texture = nullptr;
-    if (pixels) {
-        texture = SDL_CreateTextureFromSurface(renderer_, pixels->surface());
-        if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        else Log::Warning("the picture " + sprite->resourcePath + " cannot be drawn: " + SDL_GetError());
+    if (const auto* file = dynamic_cast<const FileSprite*>(sprite.get())) {
+        // As the resource loader reports a file it cannot decode: once, then it behaves as missing.
+        std::string error;
+        if (SDL_Surface* pixels = file->Decode(error)) {
+            texture = SDL_CreateTextureFromSurface(renderer_, pixels);
+            SDL_FreeSurface(pixels);
+            if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            else Log::Error(file->file().string() + ": cannot be drawn: " + SDL_GetError());
+        } else {
+            Log::Error(file->file().string() + ": cannot be decoded: " + error);
+        }
     }
     entries_[sprite.get()] = {sprite, texture};
     return texture;

@@ -10,9 +10,9 @@ struct SDL_Texture;
 
 namespace ts {
 
-// The textures of the sprites one renderer has drawn, made on first use. A texture lives as
-// long as its sprite does (checked every few hundred frames) or until the renderer loses
-// them all (Reset).
+// The textures of the sprites one renderer has drawn, made from their files on first use. A
+// texture lives as long as its sprite does (checked every few hundred frames) or until the
+// renderer loses them all (Reset).
 class SpriteTextures {
 public:
     explicit SpriteTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -20,8 +20,8 @@ public:
     SpriteTextures(const SpriteTextures&) = delete;
     SpriteTextures& operator=(const SpriteTextures&) = delete;
 
-    // Null for a sprite without pixels (decoded by another backend) or one that cannot be
-    // uploaded (reported once).
+    // Null for a sprite without a file (made by another backend) or one whose file cannot be
+    // decoded or uploaded (reported once).
     SDL_Texture* Get(const std::shared_ptr<const Sprite>& sprite);
     // Once a frame: forgets textures whose sprites are gone.
     void EndFrame();

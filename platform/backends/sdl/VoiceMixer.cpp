@@ -18,7 +18,9 @@ VoiceMixer::Voice* VoiceMixer::Find(VoiceId id) {
 const VoiceMixer::Voice* VoiceMixer::Find(VoiceId id) const { return const_cast<VoiceMixer*>(this)->Find(id); }
 
 VoiceId VoiceMixer::Start(const VoiceStart& s) {
+    // Decoded here, on the frame thread, before any voice of the mixing thread reads it.
     const auto* pcm = dynamic_cast<const PcmClip*>(s.clip.get());
+    if (pcm) pcm->Decode();
     int64_t frames = pcm ? pcm->frames() : FramesOf(s.clip->length);
     std::lock_guard lock(mutex_);
     voices_.push_back({nextId_, s.clip, pcm, frames, std::min(FramesOf(s.offset), frames), s.volume, s.loop, false});
