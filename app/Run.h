@@ -1,12 +1,51 @@
 #pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "Options.h"
+#include "ScriptPlayer.h"
+#include "core/Stage.h"
 
 namespace ts {
 
-// Runs the program as the options say and returns its exit status. The host's loop: each
-// pass plays the input script's due steps, hands the backend's events to the stage, then runs
-// one frame (Stage::RunFrame), headless with exact 1/60 s frames, in a window on the wall
-// clock, paced to the stage's target frame rate.
+class SdlBackend;
+
+// The program's host: it owns the stage and the backend, and runs one frame per call, so that
+// the caller keeps the loop (a plain loop here; the browser's animation frame on the web). Each
+// frame plays the input script's due steps, hands the backend's events to the stage, then runs
+// Stage::RunFrame: headless in exact 1/60 s frames, in a window on the wall clock, paced to the
+// stage's target frame rate.
+class Host {
+public:
+    // Loads the stage; null, with the exit status in `status` and the reason printed, when the
+    // run cannot start.
+    static std::unique_ptr<Host> Open(const Options& options, int& status);
+    ~Host();
+
+    // One frame; false once the run is over (its length, a failed step, the window closed).
+    bool Frame();
+    // Seconds until the next frame is due at the stage's target frame rate (windows only).
+    double nextFrameWait() const;
+    // Reports what did not get done and returns the exit status.
+    int Finish();
+
+private:
+    explicit Host(const Options& options);
+
+    Options options_;
+    std::vector<Screenshot> shots_;  // not taken yet
+    Stage stage_;  // before the backend, which goes first
+    std::unique_ptr<SdlBackend> backend_;
+    std::optional<ScriptPlayer> player_;
+    std::optional<double> length_;  // stage seconds; none: until the window is closed
+    bool scriptFailed_ = false;
+    bool started_ = false;
+    double wallClock_ = 0;  // seconds, of the frame before
+    double nextFrameAt_ = 0;
+};
+
+// Open, Frame until it is over, Finish.
 int Run(const Options& options);
 
 }  // namespace ts
