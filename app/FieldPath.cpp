@@ -59,6 +59,15 @@ bool ReadField(const Stage& stage, std::string_view path, nlohmann::json& value,
         object = path.substr(0, colon);
         path.remove_prefix(colon + 1);
     }
+    if (!object.empty() && path == "active") {  // shown or not: the object and its parents are active
+        const GameObject* go = stage.Find(object);
+        if (!go) {
+            error = "there is no object " + std::string(object);
+            return false;
+        }
+        value = go->activeInHierarchy();
+        return true;
+    }
     const size_t dot = path.find('.');
     if (dot == std::string_view::npos || dot == 0) {
         error = "'" + std::string(path) + "' is not a field path like Type.field";

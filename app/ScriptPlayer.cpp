@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "FieldPath.h"
+#include "audio/AudioSystem.h"
 #include "backends/null/NullInput.h"
 #include "core/Stage.h"
 #include "input/BackAction.h"
@@ -22,7 +24,16 @@ std::string FormatSeconds(double t) {
 }
 
 ScriptPlayer::ScriptPlayer(Stage& stage, InputScript script)
-    : stage_(stage), pointer_(NullPointer::Of(stage)), script_(std::move(script)) {}
+    : stage_(stage), pointer_(NullPointer::Of(stage)), script_(std::move(script)) {
+    if (AudioSystem* audio = AudioSystem::Of(stage_))
+        audio->startObserver = [this](const AudioClip& clip, std::string_view) {
+            heard_.push_back(clip.resourcePath.empty() ? clip.name : clip.resourcePath);
+        };
+}
+
+ScriptPlayer::~ScriptPlayer() {
+    if (AudioSystem* audio = AudioSystem::Of(stage_)) audio->startObserver = nullptr;
+}
 
 bool ScriptPlayer::Fail(const ScriptStep& step, const std::string& why) {
     failure_ = script_.file + ":" + std::to_string(step.line) + ": " + step.text + ": " + why;
@@ -63,7 +74,11 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
     if (step.kind == ScriptStep::Kind::expect) {
         nlohmann::json actual;
         std::string why;
-        if (!ReadField(stage_, step.field, actual, why)) return Fail(step, why + " (at " + FormatSeconds(step.time) + ")");
+        if (step.field == "heard") {
+            actual = std::exchange(heard_, nlohmann::json::array());
+        } else if (!ReadField(stage_, step.field, actual, why)) {
+            return Fail(step, why + " (at " + FormatSeconds(step.time) + ")");
+        }
         if (SameValue(actual, step.expected)) return true;
         return Fail(step, "the value is " + actual.dump() + ", expected " + step.expected.dump() + " (at " +
                               FormatSeconds(step.time) + ")");

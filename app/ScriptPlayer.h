@@ -20,6 +20,9 @@ public:
     static constexpr int kFinger = 1;
 
     ScriptPlayer(Stage& stage, InputScript script);
+    ~ScriptPlayer();
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     // Plays every step due by `now` (stage seconds). False once a step failed: failure() says
     // which, and why.
@@ -46,6 +49,7 @@ private:
     size_t next_ = 0;
     std::optional<Drag> drag_;
     std::string failure_;
+    nlohmann::json heard_ = nlohmann::json::array();  // clips started since the last `expect heard`
 };
 
 }  // namespace ts

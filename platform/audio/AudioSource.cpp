@@ -49,6 +49,7 @@ bool AudioSource::CanStart() {
 VoiceId AudioSource::Start(const std::shared_ptr<AudioClip>& c, float scale, bool loops) {
     std::string channel = DescribeObject(&gameObject());
     VoiceId id = system_->mixer().Start({c, 0, Effective(scale), loops, channel});
+    if (system_->startObserver) system_->startObserver(*c, channel);
     appliedVolume_ = Clamp01(volume);  // the other voices were reconciled before this start
     system_->Track(*this);
     return id;

@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "audio/AudioMixer.h"
@@ -25,6 +27,10 @@ public:
 
     // Frame step.
     void Sync();
+
+    // Told of every clip a channel starts, with the channel's object path: how a tool (an
+    // input script's `heard`) learns what was played. Empty: nobody asks.
+    std::function<void(const AudioClip& clip, std::string_view channel)> startObserver;
 
 private:
     friend class AudioSource;
