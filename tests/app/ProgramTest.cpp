@@ -79,6 +79,55 @@ TEST(Program, ASpriteShowsWhereTheCameraPutsIt) {
     EXPECT_TRUE(shot.Near(640, 360, kBackground));
 }
 
+TEST(Program, PhonesAndTabletsEitherWayUpSeeTheWholeStage) {
+    TempFolder dir;
+    // A stage laid out 17.78 units wide (16:9 at 10 high), with something at either edge.
+    dir.Write("stage.json", R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera",
+          "orthographicSize": 5, "minVisibleWidth": 17.78, "backgroundColor": "#000080"}] },
+        { "name": "Left", "position": [-8, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "Image/red"}] },
+        { "name": "Right", "position": [8, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "Image/red"}] } ] })");
+    test::WritePng(dir.path() / "Image/red.png", 100, 100, {1, 0, 0, 1});
+    for (auto [w, h] : {std::pair{1688, 780}, {780, 1688}, {1024, 768}, {768, 1024}, {1280, 720}}) {
+        const std::string png = (dir.path() / "shot.png").string();
+        test::ProgramRun run = RunProgram({"--headless", "--size", std::to_string(w) + "x" + std::to_string(h),
+                                           "--screenshot", "0.1:" + png, dir.path().string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        Shot shot(png);
+        ASSERT_TRUE(shot.ok());
+        ASSERT_EQ(shot.width(), w);
+        const float unit = std::min(float(h) / 10, float(w) / 17.78f);  // pixels a world unit
+        for (float side : {-1.f, 1.f}) {
+            const int x = int(float(w) / 2 + side * 8 * unit);
+            EXPECT_TRUE(shot.Near(x, h / 2, kRed)) << w << "x" << h << " at " << x;
+            EXPECT_TRUE(shot.Near(x + int(side * unit), h / 2, kBackground)) << w << "x" << h;
+        }
+    }
+}
+
+TEST(Program, AFadingSpriteAndAGlowingLineShowAsTheirVerticesSay) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"(
+        { "name": "Blade", "position": [0, 2, 0],
+          "components": [{"type": "SpriteRenderer", "sprite": "Image/red", "material": "Materials/Fade"}] },
+        { "name": "Glow", "components": [{"type": "LineRenderer", "positions": [[-5, -2, 0], [5, -2, 0]],
+            "startWidth": 0.5, "endWidth": 0.5,
+            "colorGradient": {"colors": [{"color": [2, 0.5, 0, 1], "time": 0}, {"color": [2, 0.5, 0, 1], "time": 1}]}}] })"));
+    dir.Write("Materials/Fade.material.json", R"({"shader": "Toystage/Directional Alpha Fade",
+        "floats": {"_DirectionalAlphaFadeFade": 0.5, "_DirectionalAlphaFadeInvert": 1}})");
+    test::WritePng(dir.path() / "Image/red.png", 200, 100, {1, 0, 0, 1});  // 144 x 72 pixels on the screen
+    const std::string png = (dir.path() / "shot.png").string();
+    test::ProgramRun run = RunProgram({"--headless", "--screenshot", "0.2:" + png, dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Shot shot(png);
+    ASSERT_TRUE(shot.ok());
+    // Half faded from the right, starting at the left edge: the left end shows, the right does not.
+    EXPECT_TRUE(shot.Near(640 - 65, 216, kRed));
+    EXPECT_TRUE(shot.Near(640 + 65, 216, kBackground));
+    // Twice as bright as red reads as red washed towards white, not as plain red.
+    EXPECT_TRUE(shot.Near(640, 360 + 144, {255, 159, 128}, 8));
+}
+
 TEST(Program, AWindowShowsWhatHeadlessShows) {
     TempFolder dir;
     dir.Write("stage.json", Stage(R"({ "name": "Box", "position": [-2, 1, 0], "rotation": [0, 0, 30],
