@@ -60,7 +60,9 @@ bool Target(const std::vector<std::string>& w, size_t& at, ScriptTarget& out, st
             return false;
         }
     at += count;
-    out = {world ? ScriptTarget::Kind::world : ScriptTarget::Kind::screen, {}, Vector3(float(v[0]), float(v[1]), float(v[2]))};
+    out = {world ? ScriptTarget::Kind::world : ScriptTarget::Kind::screen,
+           {},
+           Vector3(float(v[0]), float(v[1]), float(v[2]))};
     return true;
 }
 
@@ -90,7 +92,9 @@ bool Step(std::string_view line, const std::vector<std::string>& w, int number, 
         return true;
     }
     if (verb == "press" || verb == "move" || verb == "click") {
-        step.kind = verb == "press" ? ScriptStep::Kind::press : verb == "move" ? ScriptStep::Kind::move : ScriptStep::Kind::click;
+        step.kind = verb == "press"  ? ScriptStep::Kind::press
+                    : verb == "move" ? ScriptStep::Kind::move
+                                     : ScriptStep::Kind::click;
         if (!Target(w, at, step.target, error)) return false;
     } else if (verb == "release") {
         step.kind = ScriptStep::Kind::release;

@@ -23,13 +23,13 @@ struct ScriptStep {
     enum class Kind { press, move, release, click, drag, back, expect };
     Kind kind = Kind::press;
     int line = 0;
-    std::string text;  // the step as written, for messages
-    double time = 0;   // stage seconds
+    std::string text;       // the step as written, for messages
+    double time = 0;        // stage seconds
     bool hasTarget = true;  // a release may go without: it lifts where the pointer is
     ScriptTarget target;
-    ScriptTarget to;        // drag
-    double duration = 0;    // drag, seconds
-    std::string field;      // expect: "Type.field" or "Object/Path:Type.field"
+    ScriptTarget to;      // drag
+    double duration = 0;  // drag, seconds
+    std::string field;    // expect: "Type.field" or "Object/Path:Type.field"
     nlohmann::json expected;
 };
 

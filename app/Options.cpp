@@ -111,7 +111,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
     if (o.seconds)
         for (const Screenshot& s : o.screenshots)
             if (s.time > *o.seconds + 1e-9)
-                return Bad("the screenshot at " + std::to_string(s.time) + " s comes after the end of the run (--seconds)");
+                return Bad("the screenshot at " + std::to_string(s.time) +
+                           " s comes after the end of the run (--seconds)");
     return line;
 }
 

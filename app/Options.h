@@ -8,8 +8,8 @@ namespace ts {
 
 // Exit statuses of the program.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;      // the stage cannot be loaded, no display, an output cannot be written
-inline constexpr int kExitBadUsage = 2;    // the command line or the input script is wrong
+inline constexpr int kExitFailed = 1;        // the stage cannot be loaded, no display, an output cannot be written
+inline constexpr int kExitBadUsage = 2;      // the command line or the input script is wrong
 inline constexpr int kExitScriptFailed = 3;  // an input script's step failed
 
 struct Screenshot {

@@ -136,8 +136,7 @@ int Run(const Options& options) {
     if (!host) return status;
     while (host->Frame()) {
         // A window keeps to the frame rate; the web build's browser does that for it.
-        if (!options.headless)
-            std::this_thread::sleep_for(std::chrono::duration<double>(host->nextFrameWait()));
+        if (!options.headless) std::this_thread::sleep_for(std::chrono::duration<double>(host->nextFrameWait()));
     }
     return host->Finish();
 }

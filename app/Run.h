@@ -35,7 +35,7 @@ private:
 
     Options options_;
     std::vector<Screenshot> shots_;  // not taken yet
-    Stage stage_;  // before the backend, which goes first
+    Stage stage_;                    // before the backend, which goes first
     std::unique_ptr<SdlBackend> backend_;
     std::optional<ScriptPlayer> player_;
     std::optional<double> length_;  // stage seconds; none: until the window is closed

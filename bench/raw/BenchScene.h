@@ -10,13 +10,13 @@
 
 namespace bench {
 
-inline constexpr int kWidth = 1280, kHeight = 720;      // pixels
+inline constexpr int kWidth = 1280, kHeight = 720;       // pixels
 inline constexpr float kPixelsPerUnit = kHeight / 10.f;  // the camera shows 10 world units
 inline constexpr int kSprites = 1000, kLines = 100, kLinePoints = 64;
-inline constexpr int kPicture = 64;             // pixels
-inline constexpr float kSpriteUnits = 0.64f;     // the picture at 100 pixels a unit
-inline constexpr float kLineWidth = 0.05f;       // world units
-inline constexpr float kTurnPerFrame = 1.5f;     // degrees
+inline constexpr int kPicture = 64;           // pixels
+inline constexpr float kSpriteUnits = 0.64f;  // the picture at 100 pixels a unit
+inline constexpr float kLineWidth = 0.05f;    // world units
+inline constexpr float kTurnPerFrame = 1.5f;  // degrees
 
 // The same numbers for both, from a fixed seed.
 struct Lcg {

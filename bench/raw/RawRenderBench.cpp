@@ -71,7 +71,8 @@ void BM_RawSdl_1000Sprites100Lines(benchmark::State& state) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);  // the lines' colours have alpha
         for (SpriteSpec& s : sprites) {
             s.degrees += kTurnPerFrame;
-            const float a = s.degrees * std::numbers::pi_v<float> / 180, c = std::cos(a) * s.scale, n = std::sin(a) * s.scale;
+            const float a = s.degrees * std::numbers::pi_v<float> / 180, c = std::cos(a) * s.scale,
+                        n = std::sin(a) * s.scale;
             const SDL_Color tint = Byte(s.r, s.g, s.b, s.a);
             const SDL_Vertex v[4] = {
                 Vertex(s.x + (-half * c + half * n), s.y + (-half * n - half * c), tint, 0, 1),

@@ -17,8 +17,8 @@ TEST(Fonts, ChineseTextFindsAFaceThatDrawsIt) {
             const int face = fonts.FaceFor(c, 20, false, false);
             TTF_Font* font = fonts.Get(face, 20, false, false);
             ASSERT_TRUE(font);
-            EXPECT_TRUE(TTF_GlyphIsProvided32(font, Uint32(c))) << "U+" << std::hex << uint32_t(c) << " in "
-                                                                 << fonts.FileOf(face);
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, Uint32(c)))
+                << "U+" << std::hex << uint32_t(c) << " in " << fonts.FileOf(face);
         }
         EXPECT_TRUE(fonts.Get(Fonts::kPrimary, 20, true, true));  // bold italic, real or made
     }

@@ -14,16 +14,17 @@ namespace {
 TEST(InputScript, StepsTakeTheirTimesFromWaitsAtsAndDrags) {
     InputScript s;
     std::string error;
-    ASSERT_TRUE(ParseInputScript("# a comment\n"
-                                 "press \"Main Camera/Some Thing\"  # quoted, spaces and all\n"
-                                 "wait 0.5\n"
-                                 "drag world 1 2 to screen 10 20 over 0.25\n"
-                                 "release\n"
-                                 "at 2\n"
-                                 "expect Morvane.morvaneState == afterEnter\n"
-                                 "expect A:B.c[1].d == [1, 2.5]   # JSON\n"
-                                 "back\n",
-                                 "s.txt", s, error))
+    ASSERT_TRUE(
+        ParseInputScript("# a comment\n"
+                         "press \"Main Camera/Some Thing\"  # quoted, spaces and all\n"
+                         "wait 0.5\n"
+                         "drag world 1 2 to screen 10 20 over 0.25\n"
+                         "release\n"
+                         "at 2\n"
+                         "expect Morvane.morvaneState == afterEnter\n"
+                         "expect A:B.c[1].d == [1, 2.5]   # JSON\n"
+                         "back\n",
+                         "s.txt", s, error))
         << error;
     ASSERT_EQ(s.steps.size(), 6u);
     EXPECT_EQ(s.steps[0].target.path, "Main Camera/Some Thing");

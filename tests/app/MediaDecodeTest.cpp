@@ -130,8 +130,7 @@ TEST_P(VideoDecode, EveryPictureComesAtItsTimeWithTheClipsSound) {
     EXPECT_EQ(NumberOf(*decoder.FrameAt(0.5)), 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VideoDecode,
-                         testing::Combine(testing::Values(".mp4", ".webm"), testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Formats, VideoDecode, testing::Combine(testing::Values(".mp4", ".webm"), testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) + 1) +
                                     (std::get<1>(info.param) ? "Threads" : "Slices");

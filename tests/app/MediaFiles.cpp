@@ -22,9 +22,9 @@ namespace ts::test {
 void WritePng(const std::filesystem::path& file, int width, int height, Color color) {
     std::filesystem::create_directories(file.parent_path());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr,
-                 SDL_MapRGBA(s->format, Uint8(color.r * 255), Uint8(color.g * 255), Uint8(color.b * 255),
-                             Uint8(color.a * 255)));
+    SDL_FillRect(
+        s, nullptr,
+        SDL_MapRGBA(s->format, Uint8(color.r * 255), Uint8(color.g * 255), Uint8(color.b * 255), Uint8(color.a * 255)));
     IMG_SavePNG(s, file.c_str());
     SDL_FreeSurface(s);
 }
@@ -130,7 +130,8 @@ std::string WriteMedia(const std::filesystem::path& file, const MediaSpec& spec)
             c->time_base = {1, 44100};
             c->bit_rate = 128000;
         });
-    if (error.empty() && !(out->oformat->flags & AVFMT_NOFILE) && avio_open(&out->pb, file.c_str(), AVIO_FLAG_WRITE) < 0)
+    if (error.empty() && !(out->oformat->flags & AVFMT_NOFILE) &&
+        avio_open(&out->pb, file.c_str(), AVIO_FLAG_WRITE) < 0)
         error = "cannot write " + file.string();
     if (error.empty() && avformat_write_header(out, nullptr) < 0) error = "cannot write the header";
 
@@ -142,7 +143,7 @@ std::string WriteMedia(const std::filesystem::path& file, const MediaSpec& spec)
         const bool moreSound = sound.codec && sound.next < soundTotal;
         if (!moreVideo && !moreSound) break;
         const bool pickVideo = moreVideo && (!moreSound || av_compare_ts(video.next, video.codec->time_base, sound.next,
-                                                                          sound.codec->time_base) <= 0);
+                                                                         sound.codec->time_base) <= 0);
         if (pickVideo) {
             AVFrame* f = video.frame;
             av_frame_unref(f);
@@ -179,10 +180,14 @@ std::string WriteMedia(const std::filesystem::path& file, const MediaSpec& spec)
             for (int i = 0; i < f->nb_samples; ++i) {
                 const double v = 0.3 * std::sin(2 * std::numbers::pi * 440 * double(sound.next + i) / c->sample_rate);
                 for (int ch = 0; ch < 2; ++ch) {
-                    if (c->sample_fmt == AV_SAMPLE_FMT_FLTP) reinterpret_cast<float*>(f->data[ch])[i] = float(v);
-                    else if (c->sample_fmt == AV_SAMPLE_FMT_S16P) reinterpret_cast<int16_t*>(f->data[ch])[i] = int16_t(v * 32767);
-                    else if (c->sample_fmt == AV_SAMPLE_FMT_FLT) reinterpret_cast<float*>(f->data[0])[2 * i + ch] = float(v);
-                    else reinterpret_cast<int16_t*>(f->data[0])[2 * i + ch] = int16_t(v * 32767);
+                    if (c->sample_fmt == AV_SAMPLE_FMT_FLTP)
+                        reinterpret_cast<float*>(f->data[ch])[i] = float(v);
+                    else if (c->sample_fmt == AV_SAMPLE_FMT_S16P)
+                        reinterpret_cast<int16_t*>(f->data[ch])[i] = int16_t(v * 32767);
+                    else if (c->sample_fmt == AV_SAMPLE_FMT_FLT)
+                        reinterpret_cast<float*>(f->data[0])[2 * i + ch] = float(v);
+                    else
+                        reinterpret_cast<int16_t*>(f->data[0])[2 * i + ch] = int16_t(v * 32767);
                 }
             }
             f->pts = sound.next;

@@ -160,7 +160,8 @@ TEST(Program, APlayingVideoCoversTheStageWithItsAspectKept) {
     for (const Case c : {Case{"cover", false}, Case{"fit", true}}) {
         TempFolder dir;
         dir.Write("stage.json", Stage(std::string(R"({ "name": "Screen", "components": [{"type": "VideoPlayer",
-            "clip": "Video/green", "playOnActivate": true, "renderMode": ")") + c.mode + R"("}] })"));
+            "clip": "Video/green", "playOnActivate": true, "renderMode": ")") +
+                                      c.mode + R"("}] })"));
         test::MediaSpec spec;
         spec.frames = 24;  // 2 s, 4:3
         ASSERT_EQ(test::WriteMedia(dir.path() / "Video/green.mp4", spec), "");
@@ -214,7 +215,8 @@ TEST(Program, AClickedButtonIsHeardFromItsMomentOn) {
     ASSERT_NEAR(double(s.size()) / 2 / rate, 2.0, 0.02);
     auto loudest = [&](double from, double to) {
         int peak = 0;
-        for (size_t i = size_t(from * rate) * 2; i < size_t(to * rate) * 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
+        for (size_t i = size_t(from * rate) * 2; i < size_t(to * rate) * 2; ++i)
+            peak = std::max(peak, std::abs(int(s[i])));
         return peak;
     };
     EXPECT_EQ(loudest(0, 0.95), 0);

@@ -51,10 +51,10 @@ TEST(TextLayout, BreaksWhereTheNextWordWouldPassTheWidth) {
         {"one two three", 200, {"one two three"}},
         {"one two three", 75, {"one two", "three"}},
         {"one two three", 30, {"one", "two", "three"}},
-        {"a\nb\n\nc", 200, {"a", "b", "c"}},                // the empty line has no piece but takes its height
-        {"unbreakable", 30, {"unbreakable"}},                 // a word wider than the box stays whole
-        {"变身完成了", 30, {"变身完", "成了"}},               // Chinese breaks between characters
-        {"变身，完成", 20, {"变", "身，", "完成"}},            // a comma never starts a line
+        {"a\nb\n\nc", 200, {"a", "b", "c"}},         // the empty line has no piece but takes its height
+        {"unbreakable", 30, {"unbreakable"}},        // a word wider than the box stays whole
+        {"变身完成了", 30, {"变身完", "成了"}},      // Chinese breaks between characters
+        {"变身，完成", 20, {"变", "身，", "完成"}},  // a comma never starts a line
     };
     FixedMetrics metrics;
     for (const Case& c : cases) {
@@ -83,8 +83,10 @@ TEST(TextLayout, AlignsLinesInTheBox) {
         float x, baseline;
     };
     const Case cases[] = {
-        {TextAnchor::UpperLeft, 0, 8},      {TextAnchor::MiddleCenter, 35, 44 + 8},
-        {TextAnchor::LowerRight, 70, 88 + 8}, {TextAnchor::UpperCenter, 35, 8},
+        {TextAnchor::UpperLeft, 0, 8},
+        {TextAnchor::MiddleCenter, 35, 44 + 8},
+        {TextAnchor::LowerRight, 70, 88 + 8},
+        {TextAnchor::UpperCenter, 35, 8},
     };
     FixedMetrics metrics;
     TextRun run = MakeRun("abc");
@@ -110,7 +112,9 @@ TEST(TextLayout, FallbackCharactersGoToTheirOwnPieces) {
 }
 
 TEST(TextLayout, MalformedUtf8CountsAsReplacementCharacters) {
-    const std::string text = "a\xE5\x8F" "b\xFF";
+    const std::string text =
+        "a\xE5\x8F"
+        "b\xFF";
     std::vector<char32_t> seen;
     for (size_t at = 0; at < text.size();) seen.push_back(NextCodePoint(text, at));
     EXPECT_EQ(seen, (std::vector<char32_t>{U'a', U'\uFFFD', U'\uFFFD', U'b', U'\uFFFD'}));

@@ -34,8 +34,10 @@ AudioOut::AudioOut(VoiceMixer& mixer, bool device) : mixer_(mixer) {
         return;
     }
     if (device) {
-        if (OpenMixer(nullptr)) mode_ = Mode::device;
-        else Log::Warning(std::string("no sound device (") + SDL_GetError() + "): running silent");
+        if (OpenMixer(nullptr))
+            mode_ = Mode::device;
+        else
+            Log::Warning(std::string("no sound device (") + SDL_GetError() + "): running silent");
     }
     // Without a device, the dummy driver still lets SDL_mixer decode; it never hears the mix.
     ready_ = mode_ == Mode::device || OpenMixer("dummy");

@@ -64,7 +64,8 @@ PrepareState FfmpegDecoder::PrepareSlice() {
             step_ = Step::done;
             return PrepareState::ready;
         }
-        case Step::done: break;
+        case Step::done:
+            break;
     }
     return PrepareState::ready;
 }
@@ -138,8 +139,10 @@ void FfmpegDecoder::Work() {
         const bool got = pictures_.Next(picture);
         lock.lock();
         if (seekPending_) continue;  // a picture from before the seek
-        if (got) ahead_.push_back(std::move(picture));
-        else ended_ = true;
+        if (got)
+            ahead_.push_back(std::move(picture));
+        else
+            ended_ = true;
         wake_.notify_all();
     }
 }
@@ -209,8 +212,10 @@ std::shared_ptr<const AudioClip> FfmpegDecoder::Sound() { return sound_; }
 const VideoFrame* FfmpegDecoder::FrameAt(double seconds) {
     if (!ready_) return nullptr;
     seconds = std::clamp(seconds, 0.0, info_.length > 0 ? info_.length : std::max(seconds, 0.0));
-    if (options_.threads) ShowDueFromThread(seconds);
-    else ShowDueOnThisThread(seconds);
+    if (options_.threads)
+        ShowDueFromThread(seconds);
+    else
+        ShowDueOnThisThread(seconds);
     frame_ = {current_.width, current_.height, current_.rgba.data(), current_.width * 4, current_.index};
     return &frame_;
 }

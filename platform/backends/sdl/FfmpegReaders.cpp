@@ -120,7 +120,9 @@ bool PictureReader::Next(Picture& out) {
     for (;;) {
         if (!NextFrame()) return false;
         const int64_t pts = frame_->best_effort_timestamp;
-        const double time = pts != AV_NOPTS_VALUE ? double(pts - start_) * timeBase_ : lastTime_ < 0 ? 0 : lastTime_ + step;
+        const double time = pts != AV_NOPTS_VALUE ? double(pts - start_) * timeBase_
+                            : lastTime_ < 0       ? 0
+                                                  : lastTime_ + step;
         lastTime_ = time;
         if (skipUntil_ >= 0 && time + step <= skipUntil_ + kTimeSlack) continue;
         skipUntil_ = -1;
@@ -158,8 +160,10 @@ bool SoundReader::Open(const std::filesystem::path& file, std::string& error) {
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (int(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     AVChannelLayout in{}, out{};
-    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
-    else av_channel_layout_copy(&in, &codec_->ch_layout);
+    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
+    else
+        av_channel_layout_copy(&in, &codec_->ch_layout);
     av_channel_layout_default(&out, kMixChannels);
     int r = swr_alloc_set_opts2(&resample_, &out, AV_SAMPLE_FMT_S16, kMixRate, &in, codec_->sample_fmt,
                                 codec_->sample_rate, 0, nullptr);

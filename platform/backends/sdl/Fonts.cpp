@@ -47,8 +47,10 @@ Fonts::Fonts() {
         }
     }
     FcConfigDestroy(config);
-    if (!ok()) Log::Warning("fontconfig finds no typeface: no text will be shown");
-    else if (faces_[kFallback][0].file.empty()) faces_[kFallback][0] = faces_[kPrimary][0];
+    if (!ok())
+        Log::Warning("fontconfig finds no typeface: no text will be shown");
+    else if (faces_[kFallback][0].file.empty())
+        faces_[kFallback][0] = faces_[kPrimary][0];
     for (int style = 1; style < 4; ++style)
         if (faces_[kFallback][style].file.empty()) faces_[kFallback][style] = faces_[kFallback][0];
 }
@@ -68,7 +70,8 @@ TTF_Font* Fonts::Get(int face, int pixels, bool bold, bool italic) {
     const Face& f = faces_[face][style];
     // At SDL2_ttf's 72 dots per inch a point is a pixel.
     TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), pixels, f.index);
-    if (font) TTF_SetFontStyle(font, f.synthetic);
+    if (font)
+        TTF_SetFontStyle(font, f.synthetic);
     else if (std::none_of(open_.begin(), open_.end(), [&](auto& e) { return std::get<0>(e.first) == face; }))
         Log::Warning("the typeface " + f.file + " cannot be opened: " + TTF_GetError());
     open_[key] = font;

@@ -35,7 +35,7 @@ private:
         int index = 0;
         int synthetic = 0;  // TTF_STYLE_* that SDL2_ttf adds because the file lacks it
     };
-    Face faces_[2][4];  // [family][bold + 2 * italic]
+    Face faces_[2][4];                                     // [family][bold + 2 * italic]
     std::map<std::tuple<int, int, int>, TTF_Font*> open_;  // (face, style, pixels)
 };
 

@@ -45,15 +45,18 @@ bool PointerFeed::Handle(const SDL_Event& e, PointerInput& input, const SdlDispl
             // Finger positions are fractions of the window.
             const Vector2 size = display.pixelSize();
             const Vector2 at{e.tfinger.x * size.x, (1 - e.tfinger.y) * size.y};
-            if (e.type == SDL_FINGERDOWN) input.Press(id, at);
-            else if (e.type == SDL_FINGERMOTION) input.Move(id, at);
+            if (e.type == SDL_FINGERDOWN)
+                input.Press(id, at);
+            else if (e.type == SDL_FINGERMOTION)
+                input.Move(id, at);
             else {
                 input.Release(id, at);
                 Lift(e.tfinger.fingerId);
             }
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

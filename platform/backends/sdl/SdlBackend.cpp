@@ -13,9 +13,9 @@
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/AudioOut.h"
 #include "backends/sdl/FfmpegDecoder.h"
+#include "backends/sdl/FileSprite.h"
 #include "backends/sdl/SdlDisplay.h"
 #include "backends/sdl/SdlRenderOut.h"
-#include "backends/sdl/FileSprite.h"
 #include "backends/sdl/VoiceMixer.h"
 #include "content/Preferences.h"
 #include "content/Resources.h"
@@ -151,18 +151,23 @@ bool SdlBackend::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         if (pointers_.Handle(e, PointerInput::Install(stage_), *display_)) continue;
         switch (e.type) {
-            case SDL_QUIT: quit = true; break;
+            case SDL_QUIT:
+                quit = true;
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11) display_->ToggleFullscreen();
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                     BackAction::Install(stage_).Request();
                 break;
-            case SDL_RENDER_DEVICE_RESET: renderOut_->LostTextures(); break;
+            case SDL_RENDER_DEVICE_RESET:
+                renderOut_->LostTextures();
+                break;
             case SDL_AUDIODEVICEREMOVED:
                 if (!e.adevice.iscapture) audio_->DeviceLost();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     FitScreen();  // also after a resize, a turn of the device or a move to another screen's density

@@ -34,7 +34,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::OpenWindow(int width, int height, std::s
 
 std::unique_ptr<SdlDisplay> SdlDisplay::OpenHeadless(int width, int height, std::string& error) {
     std::unique_ptr<SdlDisplay> d(new SdlDisplay);
-    d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    d->surface_ =
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
     if (d->surface_) d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
     if (!d->renderer_) {
         error = std::string("the picture to draw in cannot be made (") + SDL_GetError() + ")";

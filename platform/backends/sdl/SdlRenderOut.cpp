@@ -66,7 +66,9 @@ void SdlRenderOut::Present(const DrawList& list) {
         switch (item.kind) {
             case DrawKind::sprite:
             case DrawKind::line:
-            case DrawKind::uiImage: AddGeometry(list, item); break;
+            case DrawKind::uiImage:
+                AddGeometry(list, item);
+                break;
             case DrawKind::text:
                 Flush();
                 text_.Draw(list, item);
@@ -93,7 +95,8 @@ void SdlRenderOut::Capture() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool read = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+    bool read =
+        shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
     for (const std::filesystem::path& file : captures_) {
         if (read && IMG_SavePNG(shot, file.c_str()) == 0) continue;
         failedCaptures_.push_back(file.string());

@@ -24,8 +24,10 @@ SDL_Texture* SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
         if (SDL_Surface* pixels = file->Decode(error)) {
             texture = SDL_CreateTextureFromSurface(renderer_, pixels);
             SDL_FreeSurface(pixels);
-            if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            else Log::Error(file->file().string() + ": cannot be drawn: " + SDL_GetError());
+            if (texture)
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            else
+                Log::Error(file->file().string() + ": cannot be drawn: " + SDL_GetError());
         } else {
             Log::Error(file->file().string() + ": cannot be decoded: " + error);
         }

@@ -14,8 +14,8 @@ constexpr uint32_t kKeepFrames = 120;  // unused this long, a texture or layout 
 int Pixels(const TextRun& run) { return int(std::lround(run.size)); }
 
 std::string LayoutKey(std::span<const TextRun> runs, const DrawItem& item) {
-    std::string key = std::to_string(std::lround(item.rect.width)) + 'x' + std::to_string(std::lround(item.rect.height)) +
-                      '/' + std::to_string(int(item.alignment));
+    std::string key = std::to_string(std::lround(item.rect.width)) + 'x' +
+                      std::to_string(std::lround(item.rect.height)) + '/' + std::to_string(int(item.alignment));
     for (const TextRun& r : runs) {
         key += '\x1f';
         key += std::to_string(Pixels(r)) + (r.bold ? "b" : "") + (r.italic ? "i" : "") + ':';
@@ -25,7 +25,9 @@ std::string LayoutKey(std::span<const TextRun> runs, const DrawItem& item) {
 }
 }  // namespace
 
-TTF_Font* TextDrawer::FontOf(int face, const TextRun& run) { return fonts_.Get(face, Pixels(run), run.bold, run.italic); }
+TTF_Font* TextDrawer::FontOf(int face, const TextRun& run) {
+    return fonts_.Get(face, Pixels(run), run.bold, run.italic);
+}
 
 int TextDrawer::FaceFor(char32_t c, const TextRun& run) { return fonts_.FaceFor(c, Pixels(run), run.bold, run.italic); }
 

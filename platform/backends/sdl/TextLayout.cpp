@@ -26,7 +26,7 @@ bool IsWide(char32_t c) {
 // Punctuation that never starts a line: it stays with the character before it.
 bool ClosesPhrase(char32_t c) {
     static constexpr char32_t kClosers[] = {U'，', U'。', U'、', U'！', U'？', U'；', U'：', U'）', U'」',
-                                           U'』', U'》', U'〉', U'】', U'…', U',', U'.', U'!', U'?'};
+                                            U'』', U'》', U'〉', U'】', U'…',  U',',  U'.',  U'!',  U'?'};
     return std::find(std::begin(kClosers), std::end(kClosers), c) != std::end(kClosers);
 }
 
@@ -169,8 +169,10 @@ void LayOutText(std::span<const TextRun> runs, float boxWidth, float boxHeight, 
         for (size_t k = 0; k < line.count; ++k) {
             const Token& t = tokens[placed[line.first + k]];
             TextPiece* last = out.pieces.empty() ? nullptr : &out.pieces.back();
-            if (k > 0 && last->run == t.run && last->face == t.face) last->text += t.text;
-            else out.pieces.push_back({t.run, t.face, t.text, x, baseline});
+            if (k > 0 && last->run == t.run && last->face == t.face)
+                last->text += t.text;
+            else
+                out.pieces.push_back({t.run, t.face, t.text, x, baseline});
             x += t.width;
         }
         top += heights[l];

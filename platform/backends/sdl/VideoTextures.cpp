@@ -20,7 +20,11 @@ void VideoTextures::Draw(const DrawList& list, const DrawItem& item) {
         if (e.texture) SDL_DestroyTexture(e.texture);
         e = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame->width,
                                frame->height),
-             frame->width, frame->height, nullptr, -1, true};
+             frame->width,
+             frame->height,
+             nullptr,
+             -1,
+             true};
         if (!e.texture) return;
     }
     if (e.pixels != frame->pixels || e.index != frame->index) {
