@@ -1,0 +1,164 @@
+// The bundled demo stage on the null backend: it loads and plays without a word, every asset it
+// names has a recipe or a file, and the road still runs to the armour when any one picture,
+// sound or video is gone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "Morvane.h"
+#include "backends/null/NullBackend.h"
+#include "backends/null/NullInput.h"
+#include "content/StageLoader.h"
+#include "core/Stage.h"
+#include "platform/content/TempFolder.h"
+#include "runtime/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace ts {
+namespace {
+
+const fs::path kDemo = fs::path(TOYSTAGE_SOURCE_DIR) / "stages/demo";
+
+nlohmann::json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+}
+
+// Every string in the stage file that is a resource path of an asset.
+void CollectPaths(const nlohmann::json& j, std::set<std::string>& out) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        for (const char* prefix : {"Audio/", "Image/", "Video/", "Animations/"})
+            if (s.starts_with(prefix)) out.insert(s);
+    }
+    if (j.is_structured())
+        for (const auto& item : j) CollectPaths(item, out);
+}
+
+// The demo stage, loaded from `folder` on the null backend and playing.
+struct Demo {
+    explicit Demo(const fs::path& folder) {
+        InstallNullBackend(stage);
+        load = LoadStage(stage, folder);
+        stage.Play();
+    }
+    void Frames(double seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) stage.Step(Stage::kFixedStep);
+    }
+    NullPointer& pointer() { return NullPointer::Of(stage); }
+    void Tap(const std::string& path) {
+        ASSERT_TRUE(pointer().PressOn(path)) << path;
+        Frames(3.0 / 60);
+        pointer().Release();
+        Frames(1.0 / 60);
+    }
+    // A finger from the object at `path` to `to` over half a second, then lifted.
+    void Drag(const std::string& path, Vector3 to) {
+        GameObject* go = stage.Find(path);
+        ASSERT_TRUE(go) << path;
+        const Vector3 from = go->transform().position();
+        ASSERT_TRUE(pointer().PressWorld(from));
+        Frames(1.0 / 60);
+        for (int i = 1; i <= 30; ++i) {
+            pointer().MoveWorld(from + (to - from) * (float(i) / 30));
+            Frames(1.0 / 60);
+        }
+        pointer().Release();
+        Frames(1.0 / 60);
+    }
+    // The typical road from the start to armour on the hero, with the video switch on.
+    void WalkToArmour() {
+        Frames(0.5);
+        Tap("Device/Top");
+        Frames(1.1);
+        Tap("Device/DollPos/XDoll(Clone)");
+        Frames(1.0);
+        Drag("Device/DollPos/XDoll(Clone)", {-0.9f, 1.8f, 0});
+        Frames(10);  // the transformation, its video and the hero's arrival
+        Tap("Canvas/Cards/Aegis");
+        Frames(0.5);
+        Tap("Device/CardPos/Aegis(Clone)");
+        Frames(0.5);
+        Drag("Device/CardPos/Aegis(Clone)", {0, 2.0f, 0});
+        Frames(14);  // the armour sequence
+    }
+
+    LogCapture log;
+    Stage stage;
+    StageLoadResult load;
+};
+
+TEST(DemoStage, LoadsAndWalksTheRoadWithoutAWord) {
+    Demo demo(kDemo);
+    ASSERT_TRUE(demo.load.loaded);
+    EXPECT_TRUE(demo.load.errors.empty()) << ::testing::PrintToString(demo.load.errors);
+    demo.WalkToArmour();
+    EXPECT_EQ(Morvane::instance->morvaneState, MorvaneState::afterArmor);
+    for (const LogEntry& e : demo.log.entries()) EXPECT_EQ(e.level, LogLevel::info) << e.message;
+}
+
+TEST(DemoStage, EveryAssetItNamesHasARecipeOrAFile) {
+    std::set<std::string> named, made;
+    CollectPaths(ReadJson(kDemo / "stage.json"), named);
+    const nlohmann::json recipes = ReadJson(kDemo / "recipes.json");
+    for (const char* group : {"images", "sounds", "voices", "videos"})
+        for (const auto& r : recipes[group]) made.insert(r["path"].get<std::string>());
+    EXPECT_GT(named.size(), 100u);
+    for (const std::string& path : named) {
+        if (path.starts_with("Animations/"))
+            EXPECT_TRUE(fs::exists(kDemo / (path + ".controller.json"))) << path;
+        else
+            EXPECT_TRUE(made.count(path)) << path << " is named by stage.json and made by no recipe";
+    }
+}
+
+// The demo stage copied without one file.
+class WithoutOneAsset : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        fs::copy(kDemo, folder.path(), fs::copy_options::recursive);
+        ASSERT_TRUE(fs::remove(folder.path() / GetParam())) << GetParam();
+    }
+    test::TempFolder folder;
+};
+
+TEST_P(WithoutOneAsset, TheRoadStillReachesTheArmourAndOnlyTheGapIsReported) {
+    Demo demo(folder.path());
+    ASSERT_TRUE(demo.load.loaded);
+    demo.WalkToArmour();
+    EXPECT_EQ(Morvane::instance->morvaneState, MorvaneState::afterArmor);
+    // The stage file's places that name it are reported, and nothing else is.
+    const std::string missing = fs::path(GetParam()).replace_extension().string();
+    for (const LogEntry& e : demo.log.entries()) {
+        if (e.level == LogLevel::info) continue;
+        EXPECT_NE(e.message.find("'" + missing + "' not found"), std::string::npos) << e.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoStage, WithoutOneAsset,
+                         ::testing::Values("Image/Morvane/Body.png", "Image/Doll/X.png", "Image/Card/Aegis.png",
+                                           "Image/Bg/Card/Aegis.png", "Audio/Xshort.wav",
+                                           "Audio/Card/Aegis/transShort.wav", "Video/X.mp4", "Video/Aegis.mp4"));
+
+TEST(DemoStage, WithoutAnAnimationFileItStillRunsAndSaysWhichFile) {
+    test::TempFolder folder;
+    fs::copy(kDemo, folder.path(), fs::copy_options::recursive);
+    fs::remove(folder.path() / "Animations/Top.controller.json");
+    Demo demo(folder.path());
+    ASSERT_TRUE(demo.load.loaded);
+    demo.Frames(0.5);
+    demo.Tap("Device/Top");
+    demo.Frames(1.1);
+    EXPECT_EQ(Morvane::instance->morvaneState, MorvaneState::afterEnter) << "the button works, unanimated";
+    std::string all = ::testing::PrintToString(demo.load.errors);
+    for (const LogEntry& e : demo.log.entries()) all += e.message;
+    EXPECT_NE(all.find("Animations/Top"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace ts
