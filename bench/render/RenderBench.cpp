@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "BenchScene.h"
 #include "backends/sdl/SdlBackend.h"
@@ -26,6 +28,18 @@ double ResidentMegabytes() {
     return 0;
 }
 
+// The window, with a second and third try: on a machine busy enough to measure nothing well,
+// the virtual display now and then turns a connection away.
+std::unique_ptr<SdlBackend> Open(Stage& stage, const SdlOptions& options, benchmark::State& state) {
+    std::string error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (auto backend = SdlBackend::Start(stage, options, error)) return backend;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    state.SkipWithError(error.c_str());
+    return nullptr;
+}
+
 std::filesystem::path SceneFolder() {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "toystage-render-bench";
     std::filesystem::create_directories(dir / "Image");
@@ -39,12 +53,8 @@ std::filesystem::path SceneFolder() {
 
 void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
     Stage stage;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, {false, bench::kWidth, bench::kHeight, true}, error);
-    if (!backend) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    std::unique_ptr<SdlBackend> backend = Open(stage, {false, bench::kWidth, bench::kHeight, true}, state);
+    if (!backend) return;
     LoadStage(stage, SceneFolder());
     std::shared_ptr<Sprite> spot = Resources::Of(stage)->Load<Sprite>("Image/spot");
     bench::Lcg rng;
@@ -87,12 +97,8 @@ void BM_DemoStartToFirstFrame(benchmark::State& state) {
     static double resident = 0;
     for (auto _ : state) {
         Stage stage;
-        std::string error;
-        std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, {}, error);
-        if (!backend) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        std::unique_ptr<SdlBackend> backend = Open(stage, {}, state);
+        if (!backend) return;
         if (!LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded) {
             state.SkipWithError("the demo stage cannot be loaded");
             return;
