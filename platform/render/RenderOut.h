@@ -11,7 +11,8 @@ class DrawList;
 // - Draw list.items in their order (already sorted), alpha blended over what is there.
 // - Geometry items (sprite, line, uiImage): the triangles IndicesOf(item) over VerticesOf(item),
 //   textured with item.sprite when there is one (uv (0, 0) is its top-left), each vertex's
-//   colour multiplying the texture; colour channels above 1 are clamped to 1.
+//   colour multiplying the texture; a colour with channels above 1 (a glow) keeps its hue and
+//   turns towards white rather than being cut off at 1.
 // - Text items: the runs laid out one after another inside item.rect, wrapped at its width,
 //   aligned by item.alignment, each run in its size (pixels), colour, bold and italic.
 // - Video items: the current frame of the video that item.source plays, at item.videoTime,
