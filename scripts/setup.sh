@@ -9,7 +9,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgm
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # typefaces that show Latin and Chinese text; a virtual display for the render benchmark
-  fonts-dejavu-core fonts-noto-cjk xvfb xauth)
+  fonts-dejavu-core fonts-noto-cjk xvfb xauth
+  # the demo stage's asset generator: PNG compression, and the voice of its voice lines
+  zlib1g-dev espeak-ng)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
