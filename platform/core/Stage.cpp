@@ -312,6 +312,18 @@ GameObject* Stage::Find(std::string_view path) const {
     return nullptr;
 }
 
+GameObject* Stage::FindActiveBelow(const std::vector<Transform*>& level, std::string_view name) {
+    for (Transform* t : level) {
+        GameObject& go = t->gameObject();
+        if (!go.activeInHierarchy() || go.destroyPending_) continue;
+        if (go.name == name) return &go;
+        if (GameObject* found = FindActiveBelow(t->children(), name)) return found;
+    }
+    return nullptr;
+}
+
+GameObject* Stage::FindByName(std::string_view name) const { return FindActiveBelow(roots_, name); }
+
 GameObject* Stage::CloneTree(const GameObject& src, CloneMap& map,
                              std::vector<std::pair<const Component*, Component*>>& pairs) {
     auto* srcRect = dynamic_cast<const RectTransform*>(&src.transform());

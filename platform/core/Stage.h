@@ -49,6 +49,9 @@ public:
 
     // "Device/Top" from the scene's roots; "@XDoll/Body" from the templates.
     GameObject* Find(std::string_view path) const;
+    // The first active scene object of that name anywhere in the scene, depth first in scene
+    // order. Templates, inactive objects and objects waiting to be destroyed are not found.
+    GameObject* FindByName(std::string_view name) const;
     const std::vector<Transform*>& roots() const { return roots_; }
     const std::vector<Transform*>& templates() const;
     bool IsTemplateRoot(const GameObject& go) const { return &go == templateRoot_; }
@@ -98,6 +101,7 @@ private:
     void AddToFrameList(Component& c);
     void RemoveFromFrameList(Component& c);
     void RunPhase(FramePhase phase);
+    static GameObject* FindActiveBelow(const std::vector<Transform*>& level, std::string_view name);
     GameObject* CloneTree(const GameObject& src, CloneMap& map, std::vector<std::pair<const Component*, Component*>>& pairs);
 
     Clock clock_;

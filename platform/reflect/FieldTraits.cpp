@@ -161,6 +161,11 @@ void FieldTraits<Hook>::Load(Hook& h, const Json& j, LoadContext& ctx, const std
             bool found = false;
             if (auto* c = dynamic_cast<Component*>(target)) {
                 found = c->type().FindOp(call.op) != nullptr;
+            } else if (const ObjectOp* op = FindObjectOp(call.op)) {
+                found = true;
+                // Without an argument of its own the call takes the one the hook is fired with.
+                if (!std::holds_alternative<std::monostate>(call.arg) && !ArgFits(op->arg, call.arg))
+                    ctx.Error(cw + "/arg", call.op + " takes a " + ToString(op->arg) + " argument");
             } else {
                 for (const auto& comp : static_cast<GameObject*>(target)->components())
                     found = found || comp->type().FindOp(call.op);

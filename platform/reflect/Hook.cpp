@@ -5,6 +5,49 @@
 #include "runtime/Guard.h"
 
 namespace ts {
+namespace {
+bool Truth(const Value& v) {
+    if (auto* b = std::get_if<bool>(&v)) return *b;
+    if (auto* i = std::get_if<int>(&v)) return *i != 0;
+    return std::get<float>(v) != 0;
+}
+
+const ObjectOp kObjectOps[] = {
+    {"SetActive", ArgKind::boolean, [](GameObject& go, const Value& on) { go.SetActive(Truth(on)); }},
+};
+
+// Calls an object's own operation; a missing or unfit argument is a broken binding.
+void CallObjectOp(GameObject& go, const ObjectOp& op, const Value& arg) {
+    if (!ArgFits(op.arg, arg)) {
+        Log::Warning(std::string(op.name) + " of '" + go.name + "' needs a " + ToString(op.arg) + " argument", &go);
+        return;
+    }
+    Guarded(&go, go.name + "." + op.name, [&] { op.call(go, arg); });
+}
+}  // namespace
+
+const ObjectOp* FindObjectOp(std::string_view name) {
+    for (const ObjectOp& op : kObjectOps)
+        if (op.name == name) return &op;
+    return nullptr;
+}
+
+bool ArgFits(ArgKind kind, const Value& arg) {
+    switch (kind) {
+        case ArgKind::none:
+            return true;
+        case ArgKind::boolean:
+        case ArgKind::integer:
+        case ArgKind::number:
+            return std::holds_alternative<bool>(arg) || std::holds_alternative<int>(arg) ||
+                   std::holds_alternative<float>(arg);
+        case ArgKind::string:
+            return std::holds_alternative<std::string>(arg);
+        case ArgKind::object:
+            return std::holds_alternative<Handle>(arg);
+    }
+    return false;
+}
 
 void Hook::AddCall(Object* target, std::string op, Value arg) {
     calls.push_back(HookCall{Ref<Object>(target), std::move(op), std::move(arg)});
@@ -26,6 +69,10 @@ void Hook::Fire(const Value& arg) const {
             continue;
         }
         auto& go = static_cast<GameObject&>(*target);
+        if (const ObjectOp* op = FindObjectOp(call.op)) {
+            CallObjectOp(go, *op, a);
+            continue;
+        }
         Component* receiver = nullptr;
         for (const auto& comp : go.components())
             if (comp->type().FindOp(call.op)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Ref.h"
@@ -8,14 +9,27 @@
 
 namespace ts {
 
+class GameObject;
+
 // A design-time binding: calls of operations by name on target components or objects, fired
-// by controls, draggers and animation events. A target that is an object means the first of
-// its components that has the operation.
+// by controls, draggers and animation events. A target that is an object does the object's
+// own operation of that name (ObjectOp), or else the first of its components that has it.
 struct HookCall {
     Ref<Object> target;
     std::string op;
     Value arg;  // empty: the argument given to Fire, if any
 };
+
+// What a scene object itself does for a hook, so that any control can show or hide an object
+// without a component written for it. "SetActive" takes a bool (a number counts as its truth).
+struct ObjectOp {
+    const char* name;
+    ArgKind arg;
+    void (*call)(GameObject& target, const Value& arg);
+};
+const ObjectOp* FindObjectOp(std::string_view name);
+// Whether `arg` fits an operation taking `kind`; an object operation refuses the rest.
+bool ArgFits(ArgKind kind, const Value& arg);
 
 class Hook {
 public:

@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                R"({"objects": [{"name": "a", "components": [{"type": "Probe"},
                   {"type": "Everything", "onPoke": [{"target": "a", "op": "Pong"}]}]}]})",
                true, "/objects/0/components/1/onPoke/0/op: 'a' has no operation named 'Pong'"},
+        Broken{"ObjectOperationWithAnUnfitArgument",
+               R"({"objects": [{"name": "a", "components": [
+                  {"type": "Everything", "onPoke": [{"target": "a", "op": "SetActive", "arg": "yes"}]}]}]})",
+               true, "/objects/0/components/0/onPoke/0/arg: SetActive takes a bool argument"},
         Broken{"NestedRecordUnknownField",
                R"({"objects": [{"name": "a", "components": [{"type": "Everything", "pieces": [{"lable": "x"}]}]}]})",
                true, "/objects/0/components/0/pieces/0/lable: unknown field of Piece"}),

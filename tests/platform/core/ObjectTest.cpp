@@ -147,5 +147,46 @@ TEST(Hook, CallsByNameEachGuarded) {
     EXPECT_EQ(log.Count(LogLevel::error), 1u);
 }
 
+TEST(Hook, ShowsAndHidesAnObjectItself) {
+    LogCapture log;
+    Stage stage;
+    stage.Play();
+    GameObject* panel = stage.CreateObject("panel");
+    panel->AddComponent<Probe>();  // an object operation comes before its components' search
+
+    Hook h;
+    h.AddCall(panel, "SetActive", false);
+    h.Fire();
+    EXPECT_FALSE(panel->activeSelf());
+    h.calls = {{Ref<Object>(panel), "SetActive", {}}};
+    h.Fire(1);  // a number counts as its truth
+    EXPECT_TRUE(panel->activeSelf());
+    h.Fire();  // no argument at all: a broken binding, not a silent hide
+    h.Fire(std::string("no"));
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(log.Count(LogLevel::warning), 2u);
+    EXPECT_TRUE(log.Contains(LogLevel::warning, "SetActive of 'panel' needs a bool argument"));
+}
+
+TEST(Stage, FindsAnActiveObjectByNameAnywhereInTheScene) {
+    Stage stage;
+    stage.Play();
+    GameObject* a = stage.CreateObject("a");
+    GameObject* hidden = stage.CreateObject("entry", &a->transform());
+    hidden->SetActive(false);
+    GameObject* deep = stage.CreateObject("entry", &stage.CreateObject("b", &a->transform())->transform());
+    GameObject* later = stage.CreateObject("entry");
+    stage.CreateTemplate("tmpl");
+
+    EXPECT_EQ(stage.FindByName("entry"), deep) << "depth first, past an inactive one";
+    stage.Destroy(deep);
+    EXPECT_EQ(stage.FindByName("entry"), later) << "one about to be destroyed is not found";
+    a->SetActive(false);
+    stage.Destroy(later);
+    EXPECT_EQ(stage.FindByName("entry"), nullptr);
+    EXPECT_EQ(stage.FindByName("tmpl"), nullptr) << "templates are not in the scene";
+    EXPECT_EQ(stage.FindByName("a"), nullptr);
+}
+
 }  // namespace
 }  // namespace ts::test

@@ -177,5 +177,38 @@ TEST(Controls, AreBoundFromStageFiles) {
     EXPECT_FLOAT_EQ(level.value(), 2);
 }
 
+TEST(Controls, ShowAndHideObjectsFromStageFiles) {
+    TestScene scene;
+    StageLoadResult load = LoadStageText(scene.stage, R"({"objects": [
+        {"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+         "children": [
+            {"name": "Open", "rect": {"anchoredPosition": [-300, 0]}, "components": [{"type": "Image"},
+                {"type": "Button", "onClick": [{"target": "Canvas/Panel", "op": "SetActive", "arg": true}]}]},
+            {"name": "Panel", "rect": {"sizeDelta": [400, 400]}, "active": false, "children": [
+                {"name": "Close", "rect": {}, "components": [{"type": "Image"},
+                    {"type": "Button", "onClick": [{"target": "Canvas/Panel", "op": "SetActive", "arg": false}]}]}]},
+            {"name": "Switch", "rect": {"anchoredPosition": [300, 0]}, "components": [{"type": "Image"},
+                {"type": "Toggle", "onValueChanged": [{"target": "Canvas/Lamp", "op": "SetActive"}]}]},
+            {"name": "Lamp", "rect": {"anchoredPosition": [0, 300]}}]}]})",
+                                         "stage.json", ".");
+    ASSERT_TRUE(load.errors.empty()) << load.errors[0];
+    const GameObject& panel = *scene.stage.Find("Canvas/Panel");
+    const GameObject& lamp = *scene.stage.Find("Canvas/Lamp");
+    auto click = [&](const char* path) {
+        ASSERT_TRUE(scene.pointer().PressOn(path)) << path;
+        scene.pointer().Release();
+        scene.Frame();
+    };
+    scene.Frame();
+    click("Canvas/Open");
+    EXPECT_TRUE(panel.activeSelf());
+    click("Canvas/Panel/Close");
+    EXPECT_FALSE(panel.activeSelf()) << "a control inside the object hides it";
+    click("Canvas/Switch");
+    EXPECT_FALSE(lamp.activeSelf()) << "a call without its own argument takes the toggle's new state";
+    click("Canvas/Switch");
+    EXPECT_TRUE(lamp.activeSelf());
+}
+
 }  // namespace
 }  // namespace ts::test
