@@ -8,10 +8,11 @@ namespace ts {
 // One pointer (the mouse, or one finger) as an event handler sees it.
 struct PointerEvent {
     int pointerId = 0;
-    Vector2 position;       // screen pixels, origin bottom-left, y up
-    Vector2 pressPosition;  // where this pointer went down
-    Vector2 delta;          // drag: since the previous drag event, or since the press for the first
-    Ref<GameObject> hit;    // what the hit-testers find under the pointer now; empty for nothing
+    Vector2 position;        // screen pixels, origin bottom-left, y up
+    Vector2 pressPosition;   // where this pointer went down
+    Vector2 delta;           // drag: since the previous drag event, or since the press for the first
+    Ref<GameObject> hit;     // what the hit-testers find under the pointer now; empty for nothing
+    bool dragStart = false;  // drag: the first drag event of this press
 };
 
 // Components implement the interfaces for the events they want. An event goes to the object

@@ -9,6 +9,8 @@ const TypeInfo& PointerHooks::StaticType() {
                                   .Field("onPointerDown", &PointerHooks::onPointerDown)
                                   .Field("onPointerUp", &PointerHooks::onPointerUp)
                                   .Field("onPointerClick", &PointerHooks::onPointerClick)
+                                  .Field("onBeginDrag", &PointerHooks::onBeginDrag)
+                                  .Field("onDrag", &PointerHooks::onDrag)
                                   .Build();
     return t;
 }

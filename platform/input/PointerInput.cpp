@@ -162,6 +162,7 @@ void PointerInput::DoMove(Pointer& p, Vector2 pos) {
     Hover(p, e);
     if (!p.down || !p.dragTarget) return;
     if (!p.dragging && Vector2::Distance(pos, p.pressPosition) < dragThreshold) return;
+    e.dragStart = !p.dragging;
     p.dragging = true;
     p.clickable = false;  // the drag took the pointer
     e.delta = pos - p.lastDrag;

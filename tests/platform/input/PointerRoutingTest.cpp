@@ -3,6 +3,7 @@
 #include "input/Collider2D.h"
 #include "input/Input.h"
 #include "input/Physics2DRaycaster.h"
+#include "input/PointerHooks.h"
 #include "platform/render/TestScene.h"
 #include "reflect/TypeBuilder.h"
 #include "render/SpriteRenderer.h"
@@ -229,6 +230,37 @@ TEST(PointerRouting, HoverEntersAndExitsAndALiftedFingerLeaves) {
     r.pointer().Release(finger);
     r.Frame();
     EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.down", "Doll.up", "Doll.click", "Doll.exit"}));
+}
+
+TEST(PointerRouting, PointerHooksOnAnAreaTellASwipeFromItsMovesAndFromATap) {
+    Routing r;
+    GameObject& area = r.Add("Area", nullptr, {-5, 0, 0});
+    area.AddComponent<BoxCollider2D>()->size = {4, 4};
+    auto* hooks = area.AddComponent<PointerHooks>();
+    int swipes = 0, moves = 0;
+    hooks->onBeginDrag.AddListener([&](const Value&) { ++swipes; });
+    hooks->onDrag.AddListener([&](const Value&) { ++moves; });
+    const Vector2 centre{960 - 5 * 108, 540};
+    r.pointer().Press(centre);
+    r.pointer().Move(centre + Vector2{5, 0});  // within the threshold: still a tap
+    r.pointer().Release(centre);
+    r.Frame();
+    EXPECT_EQ(swipes + moves, 0);
+    r.pointer().Press(centre);
+    for (float x : {30.f, 60.f, 400.f}) r.pointer().Move(centre + Vector2{x, 0});  // the last one off the area
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(swipes, 1);
+    EXPECT_EQ(moves, 3);
+    // Two fingers swiping at once are two swipes.
+    r.pointer().Press(centre, 1);
+    r.pointer().Press(centre + Vector2{0, 50}, 2);
+    r.pointer().Move(centre + Vector2{0, -60}, 1);
+    r.pointer().Move(centre + Vector2{0, 110}, 2);
+    r.pointer().Release(1);
+    r.pointer().Release(2);
+    r.Frame();
+    EXPECT_EQ(swipes, 3);
 }
 
 }  // namespace
