@@ -74,6 +74,7 @@ TS_REGISTER_TYPE(CyberCard)
 namespace {
 void Sound(const char* path) { SoundManager::instance->PlaySound(path, 1); }
 void Sound(const std::shared_ptr<AudioClip>& clip) { SoundManager::instance->PlaySound(clip, 1); }
+constexpr Vector3 kTakenPosition{0, 6.57f, 0};  // local: a touched card, ready to be dragged in
 bool BladeShown() {
     Xtb* blade = Xtb::instance.get();
     return blade && blade->img && blade->img->activeInHierarchy();
@@ -104,7 +105,7 @@ void CyberCard::TouchCard() {
     }
     isMoving = true;
     Sound("Audio/take");
-    Tween::LocalMove(transform(), {0, 6.57f, 0}, 0.25f);
+    Tween::LocalMove(transform(), kTakenPosition, 0.25f);
     Tween::Scale(transform(), {0.92f, 0.92f, 0.92f}, 0.25f).OnComplete([self = Ref<CyberCard>(this)] {
         if (!self) return;
         self->haveTouch = true;
@@ -123,6 +124,12 @@ void CyberCard::RemoveCard() {
 void CyberCard::InsertCard() {
     Morvane& device = *Morvane::instance;
     if (device.morvaneState == MorvaneState::loadingArmor || BladeShown()) return;
+    if (device.isOpen && haveArmor && !device.curChar) {
+        // No hero to armour yet: the card goes back to where it was taken to, still in the hand.
+        Sound("Audio/take");
+        Tween::LocalMove(transform(), kTakenPosition, 0.25f);
+        return;
+    }
     axisConstrainedDragger->enabled = false;
     isInsert = true;
     device.yellowInsertLight->transform().setLocalPosition({0, 0, 0});

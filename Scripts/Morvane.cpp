@@ -112,6 +112,11 @@ void Morvane::OnCreate() {
     instance = this;
     Application::targetFrameRate = 60;
     Show(yzz, true);
+    if (charPos) start_.charPos = charPos->position();
+    if (partnerPos) {
+        start_.partnerPos = partnerPos->position();
+        start_.partnerShown = partnerPos->gameObject().activeSelf();
+    }
 }
 
 void Morvane::OnFirstFrame() { Sound("Audio/start"); }
@@ -240,6 +245,7 @@ void Morvane::Back() {
     henshinbg->gameObject().SetActive(false);
     Show(tbIcon, false);
     Show(removeArmorIcon, false);
+    RestoreStartLayout();
     if (isOpen) {
         mainAni->SetTrigger("close");
         isOpen = false;
@@ -247,6 +253,19 @@ void Morvane::Back() {
     if (curChar) stage().Destroy(&curChar->gameObject());
     if (curCard) stage().Destroy(&curCard->gameObject());
     if (curDoll) stage().Destroy(&curDoll->gameObject());
+}
+
+// A sequence stopped midway leaves the hero-only layout and a hidden partner anchor behind, and
+// the device's clips running: an interrupted "sth" would still bring the hero on at its end.
+void Morvane::RestoreStartLayout() {
+    if (charPos) charPos->setPosition(start_.charPos);
+    if (partnerPos) {
+        partnerPos->setPosition(start_.partnerPos);
+        partnerPos->gameObject().SetActive(start_.partnerShown);
+    }
+    if (yellowInsertLight) yellowInsertLight->transform().setLocalPosition({0, 0, 0});
+    for (const Ref<Animator>& ani : {topAni, mainAni, sthAni, sthExAni})
+        if (ani) ani->Rewind();
 }
 
 void Morvane::SetCurXLineBg(Ref<GameObject> bg) {

@@ -121,6 +121,12 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    // Where Back puts the hero's and the partner's anchors: as the stage began.
+    struct StartLayout {
+        Vector3 charPos, partnerPos;
+        bool partnerShown = true;
+    } start_;
+    void RestoreStartLayout();
     void Layout(Vector3 device, Vector3 hero);
     void CloneHero();
     void EndArmorForForm();

@@ -62,7 +62,7 @@ void VideoManager::OnFirstFrame() {
 
 void VideoManager::OnFrame() {
     // The way out that never depends on a hit-tester: the platform's back action.
-    if (SkioImage && SkioImage->activeInHierarchy() && BackAction::PressedThisFrame()) StopVideo();
+    if (SkioImage && SkioImage->activeInHierarchy() && BackAction::Take()) StopVideo();
 }
 
 void VideoManager::PreloadVideo(const std::string& name, bool canPlay) {

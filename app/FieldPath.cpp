@@ -59,13 +59,19 @@ bool ReadField(const Stage& stage, std::string_view path, nlohmann::json& value,
         object = path.substr(0, colon);
         path.remove_prefix(colon + 1);
     }
-    if (!object.empty() && path == "active") {  // shown or not: the object and its parents are active
+    // An object's own properties: shown or not (it and its parents are active), and where it is.
+    if (!object.empty() && (path == "active" || path == "position" || path == "localPosition")) {
         const GameObject* go = stage.Find(object);
         if (!go) {
             error = "there is no object " + std::string(object);
             return false;
         }
-        value = go->activeInHierarchy();
+        if (path == "active") {
+            value = go->activeInHierarchy();
+        } else {
+            const Vector3 p = path == "position" ? go->transform().position() : go->transform().localPosition();
+            value = {p.x, p.y, p.z};
+        }
         return true;
     }
     const size_t dot = path.find('.');

@@ -82,7 +82,7 @@ bool Host::Frame() {
         return false;
     }
     if (length_ && stage_.clock().frameCount() > 0 && now + kDueSlack >= *length_) return false;
-    if (!backend_->PumpEvents()) return false;
+    if (!backend_->PumpEvents() || Application::quitRequested) return false;
     double step = Stage::kFixedStep;
     if (!options_.headless) {
         const double wall = WallClock();

@@ -39,6 +39,9 @@ public:
     void ResetTrigger(const std::string& trigger);
     // Enters `state` at its start on the next step.
     void Play(const std::string& state);
+    // Back to the default state with no trigger pending, as when its object is activated again:
+    // an interrupted clip fires none of its later events.
+    void Rewind() { Reset(); }
 
     // The state shown, or about to be shown on the next step; "" without a controller.
     std::string_view currentState() const;

@@ -49,6 +49,8 @@ public:
 
     // True when everything is on disk (or there is no file to keep it in).
     bool Save();
+    // Something set since the last save waits for a file to go to.
+    bool unsaved() const { return dirty_ && !file_.empty(); }
     const std::filesystem::path& file() const { return file_; }
 
 private:

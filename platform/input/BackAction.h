@@ -14,12 +14,16 @@ public:
     void Request() { requested_ = true; }
     // During a frame: the back action came since the previous frame.
     static bool PressedThisFrame();
+    // As PressedThisFrame, for the one component that answers it: true once a frame, so a video
+    // ended by the back action does not also send the stage back.
+    static bool Take();
 
     void Tick();  // start of a frame
 
 private:
     bool requested_ = false;
     bool thisFrame_ = false;
+    bool taken_ = false;
 };
 
 }  // namespace ts

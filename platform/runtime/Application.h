@@ -11,6 +11,9 @@ struct Application {
     }
     // Frames per second the host should aim for; the host reads it, content sets it.
     static int targetFrameRate;
+    // Asks the host to end the run after this frame, as closing the window does.
+    static void Quit() { quitRequested = true; }
+    inline static bool quitRequested = false;
 };
 
 }  // namespace ts

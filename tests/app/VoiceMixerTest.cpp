@@ -1,6 +1,9 @@
 // The real mixer: voices summed at their volumes, ends, loops, pauses and seeks, in sample frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/VoiceMixer.h"
 
@@ -39,10 +42,40 @@ TEST(VoiceMixer, OneShotsOverlapAtTheirVolumesAndEndByThemselves) {
     EXPECT_EQ(m.voiceCount(), 0u);
 }
 
-TEST(VoiceMixer, LoudVoicesAreClampedNotWrapped) {
+// A tone of `frames` sample frames at `amplitude` (of full scale), `hz` cycles a second.
+std::shared_ptr<PcmClip> Tone(int64_t frames, double amplitude, double hz) {
+    auto clip = std::make_shared<PcmClip>();
+    clip->samples.resize(size_t(frames) * kMixChannels);
+    for (int64_t f = 0; f < frames; ++f) {
+        const auto s = int16_t(std::lround(32767 * amplitude * std::sin(2 * M_PI * hz * double(f) / kMixRate)));
+        clip->samples[size_t(f) * 2] = clip->samples[size_t(f) * 2 + 1] = s;
+    }
+    clip->Describe();
+    return clip;
+}
+
+TEST(VoiceMixer, OverlappingLoudClipsNeverReachFullScale) {
     VoiceMixer m;
-    for (int i = 0; i < 3; ++i) m.Start({Constant(10, 20000), 0, 1, false, "c"});
-    EXPECT_EQ(Mix(m, 1)[0], 32767);
+    const int64_t loud = kMixRate / 2;
+    for (int i = 0; i < 10; ++i) m.Start({Tone(loud, 0.9, 220.0 + 37 * i), 0, 1, false, "loud"});
+    int16_t peak = 0;
+    for (int16_t s : Mix(m, int(loud))) peak = std::max<int16_t>(peak, int16_t(std::abs(s)));
+    EXPECT_GT(peak, 16384);  // still loud
+    EXPECT_LT(peak, 32767);
+}
+
+TEST(VoiceMixer, QuietPassagesPassUntouchedAndRecoverAfterALoudOne) {
+    const auto quiet = Tone(kMixRate / 4, 0.45, 440);  // just under -6 dBFS
+    VoiceMixer alone;
+    alone.Start({quiet, 0, 1, false, "quiet"});
+    EXPECT_EQ(Mix(alone, kMixRate / 4), quiet->samples);
+
+    VoiceMixer m;
+    for (int i = 0; i < 4; ++i) m.Start({Constant(kMixRate / 10, 30000), 0, 1, false, "loud"});
+    Mix(m, kMixRate / 10);
+    Mix(m, kMixRate);  // a second of silence: the gain has come back
+    m.Start({quiet, 0, 1, false, "quiet"});
+    EXPECT_EQ(Mix(m, kMixRate / 4), quiet->samples);
 }
 
 TEST(VoiceMixer, LoopPauseResumeAndSeek) {

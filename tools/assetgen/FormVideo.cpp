@@ -7,6 +7,7 @@
 
 #include "PaintKit.h"
 #include "Random.h"
+#include "Synth.h"
 
 namespace assetgen {
 namespace {
@@ -98,6 +99,20 @@ FrameDraw FormVideo(const Recipe& rc, VideoFormat& format) {
         if (t < 0.25f) r.Wash(Solid(WithAlpha(kWhite, 1 - t / 0.25f)));  // the flash of the change
         if (float end = seconds - t; end < 0.3f) r.Wash(Solid({0, 0, 0, 1 - end / 0.3f}));
     };
+}
+
+Pcm FormVideoSound(const Recipe& rc, const VideoFormat& format) {
+    const float seconds = float(format.frames) / float(format.fps);
+    nlohmann::json layers = rc.Has("sound") ? rc.params()["sound"] : nlohmann::json::array({
+        {{"kind", "noise"}, {"cutoff", {300, 5000}}, {"seconds", seconds * 0.8f}, {"gain", 0.25}},
+        {{"kind", "sweep"}, {"from", 110}, {"to", 165}, {"wave", "saw"}, {"seconds", seconds}, {"gain", 0.22}},
+        {{"kind", "sweep"}, {"at", seconds * 0.45f}, {"seconds", seconds * 0.35f}, {"gain", 0.3}},
+        {{"kind", "chime"}, {"at", seconds * 0.7f}, {"seconds", std::min(1.5f, seconds * 0.3f)}, {"gain", 0.45}},
+    });
+    Pcm pcm = Synthesize(rc.With({{"layers", std::move(layers)}}));
+    pcm.samples.resize(size_t(double(seconds) * pcm.rate), 0.0f);  // as long as the pictures
+    Finish(pcm, 0.7f);
+    return pcm;
 }
 
 }  // namespace assetgen

@@ -70,7 +70,8 @@ Outcome Run(const Job& job, const fs::path& folder) {
         case Kind::video: {
             VideoFormat format;
             FrameDraw draw = FormVideo(rc, format);
-            EncodeVideo(claim.file, format, draw, std::string(kMarker));
+            const Pcm sound = FormVideoSound(rc, format);
+            EncodeVideo(claim.file, format, draw, std::string(kMarker), &sound);
             break;
         }
     }

@@ -114,6 +114,11 @@ Recipe Recipe::Part(const char* key, size_t index) const {
     return Recipe(file_, pointer_ + "/" + key + "/" + std::to_string(index), std::move(part), palette_);
 }
 
+Recipe Recipe::With(nlohmann::json params) const {
+    params["path"] = path_;
+    return Recipe(file_, pointer_, std::move(params), palette_);
+}
+
 RecipeBook ReadRecipeBook(const std::string& file) {
     std::ifstream in(file);
     if (!in) throw RecipeError(file + ": cannot be read");

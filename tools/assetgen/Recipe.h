@@ -41,6 +41,8 @@ public:
     std::vector<float> Numbers(const char* key, std::vector<float> fallback) const;
     // A nested recipe (a sound's layer), same file and path.
     Recipe Part(const char* key, size_t index) const;
+    // The same asset made from other parameters (a video's sound track).
+    Recipe With(nlohmann::json params) const;
     size_t Count(const char* key) const;
 
     [[noreturn]] void Fail(const std::string& where, const std::string& message) const;

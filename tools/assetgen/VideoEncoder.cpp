@@ -54,29 +54,75 @@ void ToYuv(const std::vector<uint8_t>& rgb, int w, int h, AVFrame* f) {
 struct Output {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
+    AVCodecContext* soundCodec = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     ~Output() {
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&codec);
+        avcodec_free_context(&soundCodec);
         if (format) avio_closep(&format->pb);
         avformat_free_context(format);
     }
 };
 
-void Drain(Output& o, AVStream* stream) {
+void Drain(Output& o, AVCodecContext* codec, AVStream* stream) {
     for (;;) {
-        int r = avcodec_receive_packet(o.codec, o.packet);
+        int r = avcodec_receive_packet(codec, o.packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
-        Check(r, "encoding a picture");
+        Check(r, "encoding");
         // Each picture lasts one frame; said outright, so that the file's length counts the
         // last picture too.
-        if (o.packet->duration == 0) o.packet->duration = 1;
-        av_packet_rescale_ts(o.packet, o.codec->time_base, stream->time_base);
+        if (o.packet->duration == 0 && codec == o.codec) o.packet->duration = 1;
+        av_packet_rescale_ts(o.packet, codec->time_base, stream->time_base);
         o.packet->stream_index = stream->index;
-        Check(av_interleaved_write_frame(o.format, o.packet), "writing a picture");
+        Check(av_interleaved_write_frame(o.format, o.packet), "writing a packet");
     }
+}
+
+// An AAC track beside the pictures: mono at the sound's rate.
+AVStream* AddSoundTrack(Output& o, const Pcm& sound) {
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!aac) throw std::runtime_error("this FFmpeg has no AAC encoder");
+    AVStream* stream = avformat_new_stream(o.format, nullptr);
+    o.soundCodec = avcodec_alloc_context3(aac);
+    if (!stream || !o.soundCodec) throw std::runtime_error("out of memory");
+    AVCodecContext* c = o.soundCodec;
+    c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    c->sample_rate = sound.rate;
+    av_channel_layout_default(&c->ch_layout, 1);
+    c->bit_rate = 96'000;
+    c->time_base = {1, sound.rate};
+    c->flags |= AV_CODEC_FLAG_BITEXACT;
+    if (o.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    Check(avcodec_open2(c, aac, nullptr), "opening the sound encoder");
+    Check(avcodec_parameters_from_context(stream->codecpar, c), "describing the sound track");
+    stream->time_base = c->time_base;
+    return stream;
+}
+
+void EncodeSound(Output& o, const Pcm& sound, AVStream* stream) {
+    AVCodecContext* c = o.soundCodec;
+    AVFrame* frame = av_frame_alloc();
+    if (!frame) throw std::runtime_error("out of memory");
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> own(frame, [](AVFrame* f) { av_frame_free(&f); });
+    frame->format = c->sample_fmt;
+    frame->sample_rate = c->sample_rate;
+    frame->nb_samples = c->frame_size > 0 ? c->frame_size : 1024;
+    Check(av_channel_layout_copy(&frame->ch_layout, &c->ch_layout), "describing a sound frame");
+    Check(av_frame_get_buffer(frame, 0), "making a sound buffer");
+    const size_t step = size_t(frame->nb_samples);
+    for (size_t first = 0; first < sound.samples.size(); first += step) {
+        Check(av_frame_make_writable(frame), "making a sound buffer");
+        auto* out = reinterpret_cast<float*>(frame->data[0]);
+        for (size_t i = 0; i < step; ++i) out[i] = first + i < sound.samples.size() ? sound.samples[first + i] : 0.0f;
+        frame->pts = int64_t(first);
+        Check(avcodec_send_frame(c, frame), "encoding the sound");
+        Drain(o, c, stream);
+    }
+    Check(avcodec_send_frame(c, nullptr), "finishing the sound");
+    Drain(o, c, stream);
 }
 
 }  // namespace
@@ -90,7 +136,7 @@ std::string VideoEncoderName() {
 }
 
 void EncodeVideo(const std::filesystem::path& file, const VideoFormat& fmt, const FrameDraw& draw,
-                 const std::string& comment) {
+                 const std::string& comment, const Pcm* sound) {
     av_log_set_level(AV_LOG_ERROR);
     const AVCodec* encoder = FindEncoder();
     if (!encoder) throw std::runtime_error("this FFmpeg has neither an H.264 nor an MPEG-4 encoder");
@@ -123,6 +169,7 @@ void EncodeVideo(const std::filesystem::path& file, const VideoFormat& fmt, cons
         Check(avcodec_open2(o.codec, encoder, nullptr), "opening the encoder");
         Check(avcodec_parameters_from_context(stream->codecpar, o.codec), "describing the picture track");
         stream->time_base = o.codec->time_base;
+        AVStream* soundStream = sound ? AddSoundTrack(o, *sound) : nullptr;
         Check(avio_open(&o.format->pb, temporary.c_str(), AVIO_FLAG_WRITE), "opening the file");
         Check(avformat_write_header(o.format, nullptr), "writing the MP4 header");
 
@@ -153,11 +200,12 @@ void EncodeVideo(const std::filesystem::path& file, const VideoFormat& fmt, cons
                 ToYuv(batch[size_t(k)], fmt.width, fmt.height, o.frame);
                 o.frame->pts = first + k;
                 Check(avcodec_send_frame(o.codec, o.frame), "encoding a picture");
-                Drain(o, stream);
+                Drain(o, o.codec, stream);
             }
         }
         Check(avcodec_send_frame(o.codec, nullptr), "finishing the pictures");
-        Drain(o, stream);
+        Drain(o, o.codec, stream);
+        if (soundStream) EncodeSound(o, *sound, soundStream);
         Check(av_write_trailer(o.format), "finishing the MP4 file");
     } catch (...) {
         std::error_code ec;

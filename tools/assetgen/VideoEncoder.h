@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Raster.h"
+#include "Wav.h"
 
 namespace assetgen {
 
@@ -21,8 +22,9 @@ using FrameDraw = std::function<void(int frame, Raster& picture)>;
 std::string VideoEncoderName();
 
 // Encodes `frames` pictures into `file` (written whole, then moved into place), carrying
-// `comment` in the container's metadata. Throws std::runtime_error on failure.
+// `comment` in the container's metadata, with `sound` (if any) as its AAC sound track. Throws
+// std::runtime_error on failure.
 void EncodeVideo(const std::filesystem::path& file, const VideoFormat& format, const FrameDraw& draw,
-                 const std::string& comment);
+                 const std::string& comment, const Pcm* sound = nullptr);
 
 }  // namespace assetgen

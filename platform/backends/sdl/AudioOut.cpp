@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "backends/sdl/PcmClip.h"
+#include "backends/sdl/QuietStderr.h"
 #include "backends/sdl/VoiceMixer.h"
 #include "runtime/Log.h"
 
@@ -18,6 +19,7 @@ std::atomic<bool> mixerOpen{false};        // SDL_mixer is one per process
 
 bool AudioOut::OpenMixer(const char* driver) {
     if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    QuietStderr quiet;  // the program's own warning follows a failure
     bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // No format changes allowed: SDL converts to the device, and clips decode to the mix format.
     if (ok && Mix_OpenAudioDevice(kMixRate, AUDIO_S16SYS, kMixChannels, kDeviceBufferFrames, nullptr, 0) != 0) {

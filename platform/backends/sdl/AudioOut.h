@@ -37,6 +37,7 @@ public:
     bool CaptureTo(const std::filesystem::path& file, std::string& error);
     // False when the capture file could not be written completely.
     bool FinishCapture();
+    bool capturing() const { return capturing_; }
 
     // Frame step: on the frame clock, mixes `seconds` of sound; in every mode, writes what
     // was mixed since the last step to the capture file.

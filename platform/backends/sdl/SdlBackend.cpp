@@ -37,9 +37,13 @@ SdlBackend* live = nullptr;
 
 void SdlBackend::SaveOnExit() {
     if (!live) return;
-    live->audio_->FinishCapture();
-    if (Preferences* p = Preferences::Of(live->stage_)) p->Save();
-    if (!live->headless()) std::fputs("toystage: the display went away; settings and sound capture saved\n", stderr);
+    // Say only what was done: most runs have neither a capture nor unsaved settings.
+    std::string saved;
+    auto done = [&saved](const char* what) { saved += (saved.empty() ? "; " : " and ") + std::string(what); };
+    if (live->audio_->capturing() && live->audio_->FinishCapture()) done("sound capture");
+    if (Preferences* p = Preferences::Of(live->stage_); p && p->unsaved() && p->Save()) done("settings");
+    if (!saved.empty()) saved += " saved";
+    if (!live->headless()) std::fprintf(stderr, "toystage: the display went away%s\n", saved.c_str());
 }
 
 // The stage keeps its render output as long as it lives; the backend, which owns the SDL side,

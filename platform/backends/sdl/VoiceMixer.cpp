@@ -10,6 +10,8 @@ namespace {
 int64_t FramesOf(double seconds) { return int64_t(std::llround(std::max(seconds, 0.0) * kMixRate)); }
 }  // namespace
 
+VoiceMixer::VoiceMixer() : limiter_(kMixRate) {}
+
 VoiceMixer::Voice* VoiceMixer::Find(VoiceId id) {
     auto it = std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
     return it == voices_.end() ? nullptr : &*it;
@@ -96,6 +98,7 @@ void VoiceMixer::Mix(int16_t* out, int frames) {
         }
         return !v.loop && v.position >= v.frames;
     });
+    limiter_.Process(sum_.data(), size_t(frames), kMixChannels, 32768.0f);
     for (size_t i = 0; i < sum_.size(); ++i) out[i] = int16_t(std::clamp(std::lround(sum_[i]), -32768L, 32767L));
 }
 

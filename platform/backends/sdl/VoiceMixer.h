@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/AudioMixer.h"
+#include "audio/Limiter.h"
 
 namespace ts {
 
@@ -13,9 +14,11 @@ class PcmClip;
 // The real mixer: sums the decoded samples of every voice (backends/sdl/PcmClip.h) into the
 // output, each at its volume. Frame-thread calls and Mix, from the sound device's thread or
 // from the frame step, share one lock. A clip without samples (one the backend did not decode)
-// plays as silence of its length, so channels still end and loop on time.
+// plays as silence of its length, so channels still end and loop on time. The sum goes through
+// a limiter: overlapping loud clips bend under full scale instead of clipping.
 class VoiceMixer : public AudioMixer {
 public:
+    VoiceMixer();
     VoiceId Start(const VoiceStart& voice) override;
     void Stop(VoiceId voice) override;
     void Pause(VoiceId voice) override;
@@ -48,6 +51,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::vector<float> sum_;  // scratch of Mix
+    Limiter limiter_;
     VoiceId nextId_ = 1;
 };
 

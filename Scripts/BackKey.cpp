@@ -1,0 +1,52 @@
+#include "BackKey.h"
+
+#include "Morvane.h"
+#include "Tip.h"
+#include "VideoManager.h"
+#include "core/Stage.h"
+#include "input/BackAction.h"
+#include "reflect/TypeBuilder.h"
+#include "runtime/Application.h"
+
+namespace ts {
+
+const TypeInfo& BackKey::StaticType() {
+    static const TypeInfo t = TypeBuilder<BackKey>("BackKey")
+                                  .Field("backButton", &BackKey::backButton)
+                                  .Field("quitHint", &BackKey::quitHint)
+                                  .Field("quitWindow", &BackKey::quitWindow)
+                                  .Build();
+    return t;
+}
+const TypeInfo& BackKey::type() const { return StaticType(); }
+TS_REGISTER_TYPE(BackKey)
+
+namespace {
+bool VideoShown() {
+    const VideoManager* video = VideoManager::instance.get();
+    return video && video->SkioImage && video->SkioImage->activeInHierarchy();
+}
+}  // namespace
+
+void BackKey::OnFrame() {
+    if (!BackAction::PressedThisFrame() || VideoShown()) return;  // a video ends by its own service
+    if (!BackAction::Take()) return;
+    if (backButton && backButton->gameObject().activeInHierarchy()) {
+        backButton->Click();
+        return;
+    }
+    Morvane* device = Morvane::instance.get();
+    if (device && device->morvaneState != MorvaneState::beforeEnter) {
+        device->Back();
+        return;
+    }
+    const double now = stage().clock().unscaledTime();
+    if (now - lastBack_ <= quitWindow) {
+        Application::Quit();
+        return;
+    }
+    lastBack_ = now;
+    if (Tip* tip = Tip::instance.get()) tip->ShowTip(quitHint, quitWindow);
+}
+
+}  // namespace ts
