@@ -31,15 +31,15 @@ bool VideoShown() {
 void BackKey::OnFrame() {
     if (!BackAction::PressedThisFrame() || VideoShown()) return;  // a video ends by its own service
     if (!BackAction::Take()) return;
-    if (backButton && backButton->gameObject().activeInHierarchy()) {
-        backButton->Click();
-        return;
-    }
     Morvane* device = Morvane::instance.get();
     if (device && device->morvaneState != MorvaneState::beforeEnter) {
-        device->Back();
+        if (backButton && backButton->gameObject().activeInHierarchy())
+            backButton->Click();
+        else
+            device->Back();
         return;
     }
+    // Back leaves its own control on show: on the start screen the key means quit.
     const double now = stage().clock().unscaledTime();
     if (now - lastBack_ <= quitWindow) {
         Application::Quit();

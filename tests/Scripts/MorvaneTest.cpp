@@ -227,6 +227,20 @@ TEST_F(Device, BackTwiceOnAClosedDevice) {
     EXPECT_EQ(f.Find("Main Camera").transform().position(), (Vector3{0, 0, -10}));
 }
 
+TEST_F(Device, BackMidwayPutsHeroAndPartnerAnchorsWhereTheyStarted) {
+    const Vector3 hero = f.Find("CharPos").transform().position();
+    const Vector3 partner = f.Find("PartnerPos").transform().position();
+    ToHero();
+    device.SetPos2();  // the hero-only layout of an armour sequence
+    f.Find("PartnerPos").SetActive(false);
+    f.Find("Device/YellowInsertLight").transform().setLocalPosition({0, 9, 0});
+    device.Back();
+    EXPECT_EQ(f.Find("CharPos").transform().position(), hero);
+    EXPECT_EQ(f.Find("PartnerPos").transform().position(), partner);
+    EXPECT_TRUE(f.Find("PartnerPos").activeSelf()) << "a partner summoned later must be seen";
+    EXPECT_EQ(f.Find("Device/YellowInsertLight").transform().localPosition(), (Vector3{0, 0, 0}));
+}
+
 TEST_F(Device, BackDuringAShakeLeavesTheCameraAtTheStart) {
     device.ExitBaoZou();  // a 2 s shake
     f.stage.Step(0.5);

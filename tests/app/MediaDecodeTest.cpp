@@ -2,6 +2,7 @@
 // both of the decoder's paths, and broken files reported instead of played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -151,6 +152,35 @@ TEST(VideoDecodeSlices, PreparationTakesSmallStepsOnTheFrameThread) {
     while (decoder.Prepare() == PrepareState::working) ++calls;
     EXPECT_GT(calls, 3);  // opening, the sound in pieces, the first picture
     EXPECT_EQ(decoder.Prepare(), PrepareState::ready);
+}
+
+// The demo's transformation videos would otherwise leave seconds of silence on the stage.
+TEST(VideoDecode, TheDemosVideosAreHeardThroughTheMixer) {
+    const std::filesystem::path videos = std::filesystem::path(TOYSTAGE_SOURCE_DIR) / "stages/demo/Video";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(videos)) {
+        std::string error;
+        std::shared_ptr<VideoClip> clip = ProbeVideoFile(entry.path(), error);
+        ASSERT_TRUE(clip) << entry.path() << ": " << error;
+        EXPECT_TRUE(clip->hasSound) << entry.path();
+        FfmpegDecoder decoder(*clip, {false, true});
+        while (decoder.Prepare() == PrepareState::working) {
+        }
+        std::shared_ptr<const AudioClip> sound = decoder.Sound();
+        ASSERT_TRUE(sound) << entry.path();
+        EXPECT_NEAR(sound->length, clip->length, 0.1) << entry.path();
+
+        VoiceMixer mixer;
+        mixer.Start({sound, 0, 1, false, "video"});
+        std::vector<int16_t> out(size_t(kMixRate) * kMixChannels);  // its first second
+        mixer.Mix(out.data(), kMixRate);
+        const int peak = std::abs(*std::max_element(out.begin(), out.end(), [](int16_t a, int16_t b) {
+            return std::abs(int(a)) < std::abs(int(b));
+        }));
+        EXPECT_GT(peak, 32768 / 20) << entry.path() << ": no louder than -26 dBFS";
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
 }
 
 TEST(VideoDecode, ABrokenFileIsAnErrorNotAClip) {

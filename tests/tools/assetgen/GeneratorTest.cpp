@@ -78,6 +78,7 @@ TEST_F(GeneratorTest, EveryKindIsWrittenAndReadByTheEngine) {
     EXPECT_EQ(video->height, 36);
     EXPECT_NEAR(video->length, 0.5, 0.05);
     EXPECT_NEAR(video->frameRate, 10, 0.01);
+    EXPECT_TRUE(video->hasSound) << "a video without a sound track leaves the stage silent while it plays";
     for (const char* f : {"Image/Card.png", "Audio/start.wav", "Video/X.mp4"})
         EXPECT_TRUE(IsGenerated(stage.path() / f)) << f;
 }
