@@ -104,6 +104,8 @@ void AudioSource::UnPause() {
 
 bool AudioSource::isPlaying() const { return OwnVoiceCurrent() && system_->mixer().State(own_) == VoiceState::playing; }
 
+bool AudioSource::isPaused() const { return OwnVoiceCurrent() && system_->mixer().State(own_) == VoiceState::paused; }
+
 float AudioSource::time() const { return OwnVoiceCurrent() ? float(system_->mixer().Position(own_)) : 0.f; }
 
 void AudioSource::SetTime(float seconds) {

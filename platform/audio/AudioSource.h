@@ -47,7 +47,8 @@ public:
     void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1);
 
     bool isPlaying() const;
-    float time() const;  // seconds into the own clip; 0 when it is not playing or paused
+    bool isPaused() const;  // the own clip is held where it was, ready to UnPause
+    float time() const;     // seconds into the own clip; 0 when it is not playing or paused
     void SetTime(float seconds);
 
 protected:

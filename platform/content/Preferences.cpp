@@ -1,6 +1,8 @@
 #include "content/Preferences.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "core/Stage.h"
 #include "runtime/Log.h"
@@ -23,6 +23,20 @@ namespace ts {
 namespace {
 
 constexpr int kFormat = 1;
+constexpr size_t kMaxBytes = 1 << 20;  // far beyond a few settings; more is not a preferences file
+
+// Reads the open file to its end, or one byte beyond kMaxBytes; a problem in words, or empty.
+std::string ReadAll(int fd, std::string& text) {
+    char buffer[4096];
+    while (text.size() <= kMaxBytes) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+        if (n == 0) break;
+        text.append(buffer, size_t(n));
+    }
+    return {};
+}
 
 // The entry's JSON form, {"float": 0.7}, {"int": 1} or {"string": "..."}; false when it is none.
 template <class Entry>
@@ -116,21 +130,53 @@ Preferences& Preferences::Install(Stage& stage, fs::path file) {
 }
 
 void Preferences::Load() {
-    std::error_code ec;
-    if (file_.empty() || (!fs::exists(file_, ec) && !ec)) return;  // the first run
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        MoveAside("cannot be read");
+    if (file_.empty()) return;
+    RemoveStaleTemporaries();
+    // Not blocking: a FIFO put there would otherwise hold the start until someone writes to it.
+    int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) Refuse(std::string("cannot be read (") + std::strerror(errno) + ")");
+        return;  // no file: the first run
+    }
+    std::string text;
+    struct stat st {};
+    std::string problem;
+    if (::fstat(fd, &st) != 0)
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    else if (!S_ISREG(st.st_mode))
+        problem = "is not a regular file";
+    else
+        problem = ReadAll(fd, text);
+    ::close(fd);
+    if (!problem.empty()) {
+        Refuse(problem);
         return;
     }
-    Json j = Json::parse(text.str(), nullptr, false);
+    if (text.size() > kMaxBytes) {
+        MoveAside("is larger than any preferences file (" + std::to_string(text.size()) + " bytes or more)");
+        return;
+    }
+    Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         MoveAside("is not valid JSON");
         return;
     }
-    if (!j.is_object() || !j.contains("values") || !j["values"].is_object()) {
+    const Json* format = j.is_object() && j.contains("format") ? &j["format"] : nullptr;
+    if (!format || !format->is_number_integer() || format->get<int64_t>() < 1) {
+        MoveAside("has no \"format\" number");
+        return;
+    }
+    if (format->get<int64_t>() > kFormat) {
+        // A later version's file: what this one understands of it applies, and it stays as it is.
+        blocked_ = "it is of a newer format";
+        Log::Warning(file_.string() + ": written in a newer format (" + std::to_string(format->get<int64_t>()) +
+                     "); kept as it is, and nothing of this run is saved over it");
+        if (j.contains("values") && j["values"].is_object())
+            for (auto it = j["values"].begin(); it != j["values"].end(); ++it)
+                if (Entry e; ReadEntry(it.value(), e)) values_.emplace(it.key(), std::move(e));
+        return;
+    }
+    if (!j.contains("values") || !j["values"].is_object()) {
         MoveAside("has no \"values\" object");
         return;
     }
@@ -146,6 +192,28 @@ void Preferences::Load() {
     }
 }
 
+void Preferences::RemoveStaleTemporaries() {
+    // Saves killed midway leave "<file>.tmp-<pid>"; one whose process is gone is nobody's.
+    const std::string prefix = file_.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(file_.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto pid = pid_t(std::stol(digits));
+        const bool gone = pid == getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+        std::error_code e;
+        if (gone && it->symlink_status(e).type() == fs::file_type::regular) fs::remove(it->path(), e);
+    }
+}
+
+void Preferences::Refuse(const std::string& problem) {
+    blocked_ = "it could not be read";
+    Log::Error(file_.string() + ": " + problem +
+               "; left as it is: the defaults apply and nothing will be saved over it");
+}
+
 void Preferences::MoveAside(const std::string& problem) {
     fs::path aside = file_;
     aside += ".corrupt-" + Timestamp();
@@ -159,7 +227,7 @@ void Preferences::MoveAside(const std::string& problem) {
         Log::Error(file_.string() + ": " + problem + "; moved aside to " + aside.string() + "; the defaults apply");
         return;
     }
-    blocked_ = true;
+    blocked_ = "the file there could not be moved aside";
     Log::Error(file_.string() + ": " + problem + " and cannot be moved aside (" + ec.message() +
                "); the defaults apply and nothing will be saved over it");
 }
@@ -211,8 +279,8 @@ void Preferences::DeleteKey(std::string_view key) {
 
 bool Preferences::Save() {
     if (file_.empty() || !dirty_) return true;
-    std::string error = "the file there could not be moved aside";
-    if (!blocked_) {
+    std::string error = blocked_;
+    if (blocked_.empty()) {
         Json values = Json::object();
         for (const auto& [key, entry] : values_) {
             if (auto* f = std::get_if<float>(&entry))

@@ -17,9 +17,15 @@ class Stage;
 // - Save writes a temporary file beside the real one, flushes it to the disk and renames it
 //   over the real one, so a crash leaves the old file or the new one, never a torn one. The
 //   destructor saves what was not saved yet: the settings survive quitting.
-// - A file that cannot be read or is not a preferences file is moved aside to
+// - A file that reads but is not a preferences file is moved aside to
 //   "<file>.corrupt-<date>-<time>", reported once with both paths, and the defaults apply.
 //   When it cannot even be moved, the store keeps its hands off it: nothing is saved over it.
+// - A file that cannot be read (no permission, a FIFO, a folder: anything but a regular
+//   file, which is never waited on) is reported once and left alone: the defaults apply and
+//   nothing is saved over it. A file of a newer format is kept as it is too, with what this
+//   version understands of it in force.
+// - Temporary files of saves killed midway ("<file>.tmp-<pid>" of a process that is gone)
+//   are removed when the store starts.
 // - With no file (an empty path) the values live in memory only.
 class Preferences {
 public:
@@ -57,6 +63,8 @@ private:
     using Entry = std::variant<float, int, std::string>;
     void Load();
     void MoveAside(const std::string& problem);
+    void Refuse(const std::string& problem);
+    void RemoveStaleTemporaries();
     template <class T>
     T Get(std::string_view key, T fallback) const;
     void Put(std::string_view key, Entry value);
@@ -64,7 +72,7 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Entry, std::less<>> values_;
     bool dirty_ = false;
-    bool blocked_ = false;          // the file there is not ours to overwrite
+    std::string blocked_;           // why the file there is not ours to overwrite; empty: it is
     bool failureReported_ = false;  // until the next save that works
 };
 

@@ -1,5 +1,7 @@
 #include "reflect/Hook.h"
 
+#include <algorithm>
+
 #include "core/Component.h"
 #include "reflect/TypeInfo.h"
 #include "runtime/Guard.h"
@@ -53,6 +55,19 @@ void Hook::AddCall(Object* target, std::string op, Value arg) {
     calls.push_back(HookCall{Ref<Object>(target), std::move(op), std::move(arg)});
 }
 
+ListenerId Hook::AddListener(std::function<void(const Value&)> f) {
+    listeners_.push_back({nextId_, std::make_shared<const std::function<void(const Value&)>>(std::move(f))});
+    return nextId_++;
+}
+
+void Hook::RemoveListener(ListenerId id) {
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+bool Hook::Listening(ListenerId id) const {
+    return std::any_of(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
+}
+
 void Hook::Fire(const Value& arg) const {
     // A call may change this hook (a listener added, the owner destroyed later): copy first.
     const std::vector<HookCall> snapshot = calls;
@@ -84,7 +99,8 @@ void Hook::Fire(const Value& arg) const {
         else
             Log::Warning("no component of '" + go.name + "' has an operation named '" + call.op + "'", &go);
     }
-    for (const auto& f : listeners) Guarded(nullptr, "hook listener", [&] { f(arg); });
+    for (const Listener& l : listeners)
+        if (Listening(l.id)) Guarded(nullptr, "hook listener", [&] { (*l.f)(arg); });
 }
 
 }  // namespace ts

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +33,18 @@ const ObjectOp* FindObjectOp(std::string_view name);
 // Whether `arg` fits an operation taking `kind`; an object operation refuses the rest.
 bool ArgFits(ArgKind kind, const Value& arg);
 
+// Names one code listener of a hook, to remove it by; 0 is never a listener.
+using ListenerId = uint64_t;
+
 class Hook {
 public:
     std::vector<HookCall> calls;
 
     void AddCall(Object* target, std::string op, Value arg = {});
-    // Code listeners; they are not part of the design and are not cloned.
-    void AddListener(std::function<void(const Value&)> f) { listeners_.push_back(std::move(f)); }
+    // Code listeners; they are not part of the design and are not cloned. A listener removed
+    // while the hook fires is not called from then on, not even by that firing.
+    ListenerId AddListener(std::function<void(const Value&)> f);
+    void RemoveListener(ListenerId id);  // an id that is not listening is ignored
     void RemoveAllListeners() { listeners_.clear(); }
 
     // Each call is its own callback: one that fails is logged and the rest still run.
@@ -45,7 +52,14 @@ public:
     bool empty() const { return calls.empty() && listeners_.empty(); }
 
 private:
-    std::vector<std::function<void(const Value&)>> listeners_;
+    struct Listener {
+        ListenerId id;
+        std::shared_ptr<const std::function<void(const Value&)>> f;
+    };
+    bool Listening(ListenerId id) const;
+
+    std::vector<Listener> listeners_;
+    ListenerId nextId_ = 1;
 };
 
 }  // namespace ts

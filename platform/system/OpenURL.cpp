@@ -16,7 +16,9 @@ constexpr size_t kMaxShown = 200;    // bytes of a refused address repeated in t
 bool IsUrlCharacter(unsigned char c) {
     if (c >= 0x80) return true;  // UTF-8: browsers take internationalised addresses
     if (std::isalnum(c)) return true;
-    return c && std::strchr("-._~:/?#[]@!$&'()*+,;=%", c);
+    // No quote of either kind: an address is handed on as it is, and a quote in one is far
+    // more often an attempt to break out of some command line than part of a real page.
+    return c && std::strchr("-._~:/?#[]@!$&()*+,;=%", c);
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {

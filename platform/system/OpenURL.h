@@ -6,7 +6,7 @@ namespace ts {
 class Stage;
 
 // An http or https address (either in any case) with a host, made of URL characters (UTF-8
-// beyond ASCII allowed), without spaces or control characters, at most 8 KiB.
+// beyond ASCII allowed), without spaces, quotes or control characters, at most 8 KiB.
 bool IsWebAddress(std::string_view url);
 
 // Opens `url` in the system's browser through the stage's opener. Spaces around it are

@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "backends/null/NullBackend.h"
 #include "content/Preferences.h"
@@ -78,6 +85,10 @@ TEST_F(PreferencesFile, ABrokenFileIsMovedAsideOnceAndTheDefaultsApply) {
         "{\"values\": {\"GameVolume\": {\"bool\": true}}}",              // an unknown type
         "{\"values\": {\"ToggleState\": {\"int\": 99999999999}}}",       // out of range
         "{\"values\": {\"GameVolume\": {\"float\": 0.4, \"int\": 1}}}",  // two types
+        "{\"format\": 1, \"values\": {\"Name\": {\"string\": 5}}}",      // a number where a string is kept
+        "{\"format\": 1, \"values\": [1]}",                              // values of another shape
+        "{\"values\": {}}",                                              // no format
+        "{\"format\": \"1\", \"values\": {}}",                           // a format that is no number
         "",
     };
     for (const char* text : broken) {
@@ -101,14 +112,84 @@ TEST_F(PreferencesFile, ABrokenFileIsMovedAsideOnceAndTheDefaultsApply) {
     }
 }
 
-TEST_F(PreferencesFile, AnUnreadableFileIsMovedAsideToo) {
-    fs::create_directories(file);  // a folder where the file should be
+// Root reads everything: the unreadable case is tried as nobody.
+struct AsNobody {
+    bool switched = geteuid() == 0 && seteuid(65534) == 0;
+    ~AsNobody() {
+        if (switched) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+};
+
+TEST_F(PreferencesFile, AFileThatCannotBeReadIsLeftAloneAndNeverSavedOver) {
+    const std::string kept = "{\"format\": 1, \"values\": {}}";
+    const char* cases[] = {"folder", "fifo", "mode 000"};
+    for (std::string_view what : cases) {
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        if (what == "folder") fs::create_directories(file);
+        if (what == "fifo") {
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // opening it must not wait
+        }
+        if (what == "mode 000") {
+            dir.Write("toystage/preferences.json", kept);
+            chmod(file.c_str(), 0);
+            fs::permissions(dir.path(), fs::perms::all);
+            fs::permissions(file.parent_path(), fs::perms::all);
+        }
+        const fs::file_type type = fs::symlink_status(file).type();
+        log.Clear();
+        {
+            AsNobody nobody;
+            Preferences p(file);
+            EXPECT_FALSE(p.HasKey("GameVolume")) << what;
+            p.SetFloat("GameVolume", 0.3f);
+            EXPECT_FALSE(p.Save()) << what;
+            EXPECT_FLOAT_EQ(p.GetFloat("GameVolume"), 0.3f) << what;  // in force for this run
+        }
+        EXPECT_EQ(fs::symlink_status(file).type(), type) << what;
+        EXPECT_TRUE(Beside(file).empty()) << what;  // not moved aside, no temporary left
+        if (what == "mode 000") {
+            EXPECT_EQ(fs::file_size(file), kept.size());
+        }
+        ASSERT_EQ(log.Count(LogLevel::error), 2u) << what;  // the read, then the first refused save
+        EXPECT_NE(log.entries()[0].message.find(file.string() + ": "), std::string::npos) << what;
+        EXPECT_NE(log.entries()[0].message.find("nothing will be saved over it"), std::string::npos) << what;
+    }
+    fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::replace);
+}
+
+TEST_F(PreferencesFile, ANewerFormatIsKeptAsItIsAndWhatIsUnderstoodApplies) {
+    const std::string text =
+        "{\"format\": 99, \"values\": {\"GameVolume\": {\"float\": 0.25}, "
+        "\"ToggleState\": {\"bits\": [1]}}, \"more\": true}";
+    dir.Write("toystage/preferences.json", text);
+    {
+        Preferences p(file);
+        EXPECT_FLOAT_EQ(p.GetFloat("GameVolume", 0.7f), 0.25f);
+        EXPECT_FALSE(p.HasKey("ToggleState"));
+        p.SetInt("ToggleState", 0);
+        EXPECT_FALSE(p.Save());
+    }
+    EXPECT_EQ(Read(file), text);
+    EXPECT_TRUE(Beside(file).empty());
+    EXPECT_EQ(log.Count(LogLevel::warning), 1u);
+    EXPECT_NE(log.entries().at(0).message.find("newer format (99)"), std::string::npos);
+}
+
+TEST_F(PreferencesFile, TemporariesOfKilledSavesAreRemovedAtTheStart) {
+    const std::string self = std::to_string(getppid());  // a process that is alive: its save may be under way
+    dir.Write("toystage/preferences.json.tmp-999999999", "{\"format\": 1,");
+    dir.Write("toystage/preferences.json.tmp-" + self, "{");
+    dir.Write("toystage/preferences.json.tmp-12ab", "not ours");
+    dir.Write("toystage/other.json.tmp-999999999", "not ours");
     Preferences p(file);
-    EXPECT_FALSE(p.HasKey("GameVolume"));
-    EXPECT_TRUE(fs::is_directory(Beside(file).at(0)));
-    EXPECT_EQ(log.Count(LogLevel::error), 1u);
-    p.SetInt("ToggleState", 1);
-    EXPECT_TRUE(p.Save());
+    std::set<std::string> left;
+    for (const fs::path& f : Beside(file)) left.insert(f.filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"other.json.tmp-999999999", "preferences.json.tmp-" + self,
+                                           "preferences.json.tmp-12ab"}));
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(PreferencesFile, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
@@ -178,6 +259,59 @@ TEST(Preferences, TheNullBackendKeepsThemInMemoryUntilAFileIsInstalled) {
     EXPECT_FALSE(fs::exists(file));
     stage.reset();  // quitting saves
     EXPECT_EQ(Preferences(file).GetInt("ToggleState"), 1);
+}
+
+// The child of the kill test: saves two values that must agree, in a loop, until it is killed.
+TEST(PreferencesKill, SaverChild) {
+    const char* file = std::getenv("TOYSTAGE_SAVER_FILE");
+    if (!file) GTEST_SKIP() << "run by PreferencesKill.ASaveKilledAtAnyMomentLeavesAWholeFile";
+    Preferences p(file);
+    for (int i = p.GetInt("count") + 1;; ++i) {
+        p.SetInt("count", i);
+        p.SetString("padding", std::string(size_t(i % 997) * 7, 'x'));
+        p.Save();
+    }
+}
+
+TEST(PreferencesKill, ASaveKilledAtAnyMomentLeavesAWholeFile) {
+    TempFolder dir;
+    const fs::path file = dir.path() / "preferences.json";
+    const std::string env = "TOYSTAGE_SAVER_FILE=" + file.string();
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(const_cast<char*>(env.c_str()));
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string(),
+                filter = "--gtest_filter=PreferencesKill.SaverChild";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    std::mt19937 random(15);
+    int lastCount = 0;
+    for (int round = 0; round < 20; ++round) {
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, envp.data()), 0);
+        // Once it has saved over what the round before left, kill it at a random moment.
+        for (int i = 0; i < 2000 && Preferences(file).GetInt("count") <= lastCount; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+        LogCapture log;
+        Preferences p(file);
+        EXPECT_TRUE(log.entries().empty()) << "round " << round << ": " << log.entries().at(0).message;
+        const int count = p.GetInt("count");
+        EXPECT_GT(count, lastCount) << "round " << round;
+        EXPECT_EQ(p.GetString("padding").size(), size_t(count % 997) * 7) << "round " << round;
+        lastCount = count;
+        for (const auto& e : fs::directory_iterator(dir.path()))  // the killed save's temporary is gone
+            EXPECT_EQ(e.path(), file) << "round " << round;
+    }
+    posix_spawn_file_actions_destroy(&quiet);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(OpenURL, OnlyWebAddressesPass) {
         "http://example.com",
         "HTTPS://Example.com:8080/a/b?c=d&e=f#g",
         "https://\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95/\xe8\xb7\xaf",  // a host and path beyond ASCII
-        "https://example.com/a;b$(id)'q'&x=*",
+        "https://example.com/a;b$(id)&x=*",
     };
     const char* refused[] = {
         "",
@@ -36,6 +36,7 @@ TEST(OpenURL, OnlyWebAddressesPass) {
         "https://example.com/\n",
         "https://example.com/\x7f",
         "https://example.com/\"x\"",
+        "https://example.com/'x'",
         "https://example.com/<b>",
     };
     for (const char* url : accepted) EXPECT_TRUE(IsWebAddress(url)) << url;
@@ -87,7 +88,7 @@ TEST(PosixOpener, TheAddressIsOneArgumentAndNoShellReadsIt) {
     EXPECT_FALSE(std::filesystem::exists(fake.out));
 
     // A shell would have split this at ';' and '&' and run $(...).
-    const std::string url = "https://example.com/a;b&c=$(id)'q'";
+    const std::string url = "https://example.com/a;b&c=$(id)";
     ASSERT_TRUE(OpenURL(stage, url));
     posix->WaitForChildren();
     EXPECT_EQ(fake.Seen(), "1\n" + url + "\n");

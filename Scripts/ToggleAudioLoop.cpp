@@ -1,0 +1,47 @@
+#include "ToggleAudioLoop.h"
+
+#include "content/Preferences.h"
+#include "reflect/TypeBuilder.h"
+
+namespace ts {
+
+const TypeInfo& ToggleAudioLoop::StaticType() {
+    static const TypeInfo t = TypeBuilder<ToggleAudioLoop>("ToggleAudioLoop")
+                                  .Field("loopToggle", &ToggleAudioLoop::loopToggle)
+                                  .Field("audioSource", &ToggleAudioLoop::audioSource)
+                                  .Field("loopToggleKey", &ToggleAudioLoop::loopToggleKey)
+                                  .Op("OnToggleChanged", &ToggleAudioLoop::OnToggleChanged)
+                                  .Build();
+    return t;
+}
+const TypeInfo& ToggleAudioLoop::type() const { return StaticType(); }
+TS_REGISTER_TYPE(ToggleAudioLoop)
+
+void ToggleAudioLoop::OnFirstFrame() {
+    if (!loopToggle) return;
+    Preferences* p = Preferences::Of(stage());
+    if (p && p->HasKey(loopToggleKey)) {
+        const bool on = p->GetInt(loopToggleKey) == 1;
+        loopToggle->SetIsOn(on);
+        if (audioSource) audioSource->loop = on;
+    } else if (audioSource) {
+        loopToggle->SetIsOn(audioSource->loop);
+    }
+    listener_ = loopToggle->onValueChanged.AddListener([self = Ref<ToggleAudioLoop>(this)](const Value& v) {
+        if (const bool* on = std::get_if<bool>(&v); on && self) self->OnToggleChanged(*on);
+    });
+}
+
+void ToggleAudioLoop::OnDestroyed() {
+    if (loopToggle) loopToggle->onValueChanged.RemoveListener(listener_);
+}
+
+void ToggleAudioLoop::OnToggleChanged(bool isOn) {
+    if (audioSource) audioSource->loop = isOn;
+    if (Preferences* p = Preferences::Of(stage())) {
+        p->SetInt(loopToggleKey, isOn ? 1 : 0);
+        p->Save();
+    }
+}
+
+}  // namespace ts

@@ -1,0 +1,65 @@
+#include "ToggleSaver.h"
+
+#include "content/Preferences.h"
+#include "reflect/TypeBuilder.h"
+#include "runtime/Log.h"
+
+namespace ts {
+
+const TypeInfo& ToggleSaver::StaticType() {
+    static const TypeInfo t = TypeBuilder<ToggleSaver>("ToggleSaver")
+                                  .Field("targetToggle", &ToggleSaver::targetToggle)
+                                  .Field("saveKey", &ToggleSaver::saveKey)
+                                  .Op("OnToggleValueChanged", &ToggleSaver::OnToggleValueChanged)
+                                  .Op("ManualSaveToggleState", &ToggleSaver::ManualSaveToggleState)
+                                  .Op("ClearSavedState", &ToggleSaver::ClearSavedState)
+                                  .Build();
+    return t;
+}
+const TypeInfo& ToggleSaver::type() const { return StaticType(); }
+TS_REGISTER_TYPE(ToggleSaver)
+
+namespace {
+const char* Said(bool on) { return on ? "True" : "False"; }
+}  // namespace
+
+void ToggleSaver::OnFirstFrame() {
+    if (!targetToggle) return;
+    Preferences* p = Preferences::Of(stage());
+    if (p && p->HasKey(saveKey)) targetToggle->SetIsOn(p->GetInt(saveKey) == 1);
+    listener_ = targetToggle->onValueChanged.AddListener([self = Ref<ToggleSaver>(this)](const Value& v) {
+        if (const bool* on = std::get_if<bool>(&v); on && self) self->OnToggleValueChanged(*on);
+    });
+}
+
+void ToggleSaver::OnDestroyed() {
+    if (targetToggle) targetToggle->onValueChanged.RemoveListener(listener_);
+}
+
+void ToggleSaver::OnToggleValueChanged(bool isOn) {
+    if (Preferences* p = Preferences::Of(stage())) {
+        p->SetInt(saveKey, isOn ? 1 : 0);
+        p->Save();
+    }
+    Log::Info(std::string("Toggle状态已保存: ") + Said(isOn), this);
+}
+
+void ToggleSaver::ManualSaveToggleState() {
+    if (!targetToggle) return;
+    const bool on = targetToggle->isOn();
+    if (Preferences* p = Preferences::Of(stage())) {
+        p->SetInt(saveKey, on ? 1 : 0);
+        p->Save();
+    }
+    Log::Info(std::string("手动保存完成，状态: ") + Said(on), this);
+}
+
+void ToggleSaver::ClearSavedState() {
+    if (Preferences* p = Preferences::Of(stage())) {
+        p->DeleteKey(saveKey);
+        p->Save();
+    }
+    Log::Info("已清除保存的Toggle状态", this);
+}
+
+}  // namespace ts
