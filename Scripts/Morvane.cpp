@@ -235,6 +235,7 @@ void Morvane::Back() {
     Show(xCyDollIcon, false);
     StopAllRoutines();
     Flarewand::instance->StopAllRoutines();
+    Flarewand::instance->CancelInvoke("PlayVideo");  // the sword skill's video, not on the start screen
     Show(Flarewand::instance->Ani, false);
     // A pending SetXbg or HuiFu would otherwise land on the start screen: SetXbg would set
     // afterEnter there, and opening the device would no longer bring the doll. A pending

@@ -58,8 +58,11 @@ inline const char* kDeviceStage = R"({
      "components": [{"type": "Camera", "orthographicSize": 10}, {"type": "CameraShake"}, {"type": "Physics2DRaycaster"}]},
     {"name": "Sound", "components": [{"type": "AudioSource"}, {"type": "SoundManager", "audioSourceBgm": "Sound"}]},
     {"name": "Blade", "components": [{"type": "Xtb", "img": "Blade/Img"}], "children": [{"name": "Img", "active": false}]},
-    {"name": "Wand", "components": [{"type": "Flarewand", "Ani": "Wand/Ani", "bgLine": "Wand/BgLine"}],
-     "children": [{"name": "Ani"}, {"name": "BgLine"}]},
+    {"name": "Wand", "components": [{"type": "Flarewand", "Ani": "Wand/Ani", "animator": "Wand/Ani", "bgLine": "Wand/BgLine",
+                                     "flare": "Wand/Ani/Flare", "wand": "Wand/Ani/Wand", "flarePos1": "Wand",
+                                     "wandPos1": "Wand", "flarePos2": "Wand", "wandPos2": "Wand"}],
+     "children": [{"name": "Ani", "components": [{"type": "Animator"}], "children": [{"name": "Flare"}, {"name": "Wand"}]},
+                  {"name": "BgLine"}]},
     {"name": "Composer", "components": [{"type": "HybridArmor"}]},
     {"name": "Canvas", "rect": {"sizeDelta": [1920, 1080]},
      "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}], "children": [
@@ -197,7 +200,9 @@ inline std::vector<Asset> DeviceAssets() {
 // A device stage with the cards, its assets written, and the questions the device's tests ask.
 class DeviceTest : public ::testing::Test {
 protected:
-    explicit DeviceTest(const std::string& stage = DeviceStageWith(kCards)) : f(stage, DeviceAssets()) {}
+    explicit DeviceTest(const std::string& stage = DeviceStageWith(kCards),
+                        const std::vector<Asset>& assets = DeviceAssets())
+        : f(stage, assets) {}
 
     using Names = std::vector<std::string>;
     bool Active(std::string_view path) { return f.Find(path).activeInHierarchy(); }
