@@ -82,6 +82,9 @@ void Flarewand::ToReadyFlarewand() {
     device.CardIcon->SetActive(false);
     PlaceAt(*wand, *wandPos1);
     PlaceAt(*flare, *flarePos1);
+    // A Back after the halves were in place left the dragger on: the flare would join them
+    // during the presentation, before they are brought together.
+    if (axisConstrainedDragger) axisConstrainedDragger->enabled = false;
     StartRoutine(ReadyFlarewand());
     device.enterBaozou->SetActive(false);
     device.exitBaozou->SetActive(false);
@@ -120,7 +123,7 @@ void Flarewand::ReadyInsert() {
 void Flarewand::Henshin() {
     // Joined once: left on, the dragger's next arrival would replace the new hero and start a
     // second armour sequence over the first.
-    axisConstrainedDragger->enabled = false;
+    if (axisConstrainedDragger) axisConstrainedDragger->enabled = false;
     Sound("Audio/Flarewand/insertFlarewand");
     if (VideoSwitchOn()) VideoManager::instance->PreloadVideo("Xu", false);
     if (auto* ani = wand->GetComponent<Animator>()) ani->SetTrigger("insert");

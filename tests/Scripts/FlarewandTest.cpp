@@ -205,6 +205,23 @@ TEST_F(Wand, TheHalvesJoinOnce) {
     EXPECT_EQ(Fired(kXuHero), Names{"xu"}) << "one new hero";
 }
 
+// Back with the halves in place leaves their dragger on; on the next readying the flare must
+// not join them during the presentation.
+TEST_F(Wand, TheNextReadyingStartsWithTheHalvesApart) {
+    InsertXuCard();
+    f.stage.Step(5);
+    wand.ReadyInsert();
+    f.stage.Step(0.5);
+    ASSERT_TRUE(wand.axisConstrainedDragger->enabled);
+    device.Back();
+    Frame();
+    ToHero();
+    InsertXuCard();
+    f.stage.Step(2);
+    EXPECT_TRUE(Active("Wand/Ani"));
+    EXPECT_FALSE(wand.axisConstrainedDragger->enabled);
+}
+
 struct TransformCase {
     bool video;
     const char* heardAt2;  // what the new hero comes with
