@@ -15,6 +15,7 @@ Raster PaintImage(const Recipe& recipe) {
         {"card", PaintCard},
         {"armor", PaintArmor},
         {"effect", PaintEffect},
+        {"weapon", PaintWeapon},
         {"background", PaintBackground},
         {"icon", PaintIcon},
         {"panel", PaintPanel},

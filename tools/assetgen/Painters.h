@@ -15,6 +15,7 @@ Raster PaintHero(const Recipe& recipe);
 Raster PaintCard(const Recipe& recipe);
 Raster PaintArmor(const Recipe& recipe);
 Raster PaintEffect(const Recipe& recipe);
+Raster PaintWeapon(const Recipe& recipe);  // flare, rod, sword, bow, arrow
 Raster PaintBackground(const Recipe& recipe);
 Raster PaintIcon(const Recipe& recipe);
 Raster PaintPanel(const Recipe& recipe);
