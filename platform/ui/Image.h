@@ -14,6 +14,9 @@ public:
 
     std::shared_ptr<Sprite> sprite;
     bool preserveAspect = false;  // fit the picture inside the rectangle, centred, undistorted
+    // Fill the rectangle with the picture undistorted, centred, cutting off what overflows
+    // (a background on any screen shape); above preserveAspect.
+    bool coverAspect = false;
 
     void Draw(DrawContext& ctx, int canvasOrder, const Rect* clip) const override;
 };

@@ -49,7 +49,7 @@ public:
     bool loop = false;
     bool playOnActivate = false;
     float volume = 1;  // of the clip's own sound, 0..1
-    VideoRenderMode renderMode = VideoRenderMode::cover;
+    VideoRenderMode renderMode = VideoRenderMode::fit;
     Ref<Camera> targetCamera;
     int sortingOrder = 0;  // drawn over canvases of this sorting order and lower
     Hook prepared;

@@ -11,49 +11,20 @@
 
 #include "MediaFiles.h"
 #include "Program.h"
+#include "Shot.h"
 #include "platform/content/TempFolder.h"
 
 namespace ts {
 namespace {
 
+using test::Rgb;
 using test::RunProgram;
+using test::Shot;
 using test::TempFolder;
 
 constexpr const char* kCamera =
     R"({ "name": "Main Camera", "position": [0, 0, -10],
          "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#000080"}] })";
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The picture's pixels, read back from the PNG the program wrote.
-class Shot {
-public:
-    explicit Shot(const std::filesystem::path& file) {
-        if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
-            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Shot() { SDL_FreeSurface(surface_); }
-    bool ok() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    // (x, y) from the top-left.
-    Rgb At(int x, int y) const {
-        const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    bool Near(int x, int y, Rgb want, int tolerance = 24) const {
-        Rgb c = At(x, y);
-        return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
-               std::abs(c.b - want.b) <= tolerance;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
 
 constexpr Rgb kBackground{0, 0, 128}, kRed{255, 0, 0}, kGreen{0, 255, 0};
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "backends/sdl/DisplayColor.h"
+#include "render/AlignedQuad.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -33,11 +34,72 @@ void SdlRenderOut::ClipTo(const DrawList& list, const DrawItem& item) {
     clip_ = r;
 }
 
+namespace {
+
+bool IsGeometry(const DrawItem& item) {
+    return item.kind == DrawKind::sprite || item.kind == DrawKind::line || item.kind == DrawKind::uiImage;
+}
+
+}  // namespace
+
+size_t SdlRenderOut::FirstShown(const DrawList& list) {
+    const Rect screen{0, 0, list.screen.x, list.screen.y};
+    const auto covers = [&](const Rect& r) {
+        return r.x <= 0 && r.y <= 0 && r.x + r.width >= screen.width && r.y + r.height >= screen.height;
+    };
+    for (size_t i = list.items.size(); i-- > 0;) {
+        const DrawItem& item = list.items[i];
+        AlignedQuad quad;
+        if (!IsGeometry(item) || (item.clipped && !covers(item.clip)) || !FindAlignedQuad(list, item, quad) ||
+            !covers(quad.rect) || ToDisplayColor(quad.color).a != 255)
+            continue;
+        if (!item.sprite || sprites_.Get(item.sprite).opaque) return i;
+    }
+    return 0;
+}
+
+void SdlRenderOut::Copy(Vector2 screen, const AlignedQuad& q, SpriteTextures::Texture t) {
+    // On whole pixels, so that every renderer covers the same ones: a software renderer cuts a
+    // fractional rectangle where a GPU samples it.
+    const float x = std::round(q.rect.x), y = std::round(screen.y - (q.rect.y + q.rect.height));
+    const SDL_FRect to{x, y, std::round(q.rect.x + q.rect.width) - x, std::round(screen.y - q.rect.y) - y};
+    if (to.w <= 0 || to.h <= 0) return;
+    const SDL_Color c = ToDisplayColor(q.color);
+    if (c.a == 0) return;
+    if (!t.texture) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &to);
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_QueryTexture(t.texture, nullptr, nullptr, &w, &h);
+    const Vector2 a = q.uvTopLeft, b = q.uvBottomRight;
+    const int left = int(std::lround(std::min(a.x, b.x) * float(w))),
+              top = int(std::lround(std::min(a.y, b.y) * float(h)));
+    const SDL_Rect from{left, top, std::max(1, int(std::lround(std::max(a.x, b.x) * float(w))) - left),
+                        std::max(1, int(std::lround(std::max(a.y, b.y) * float(h))) - top)};
+    const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y > b.y ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t.texture, c.a);
+    SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (flip)
+        SDL_RenderCopyExF(renderer_, t.texture, &from, &to, 0, nullptr, SDL_RendererFlip(flip));
+    else
+        SDL_RenderCopyF(renderer_, t.texture, &from, &to);
+}
+
 void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
     std::span<const DrawVertex> from = list.VerticesOf(item);
     std::span<const uint32_t> indices = list.IndicesOf(item);
     if (from.empty() || indices.empty()) return;
-    SDL_Texture* texture = item.sprite ? sprites_.Get(item.sprite) : nullptr;
+    const SpriteTextures::Texture picture = item.sprite ? sprites_.Get(item.sprite) : SpriteTextures::Texture{};
+    // Upright rectangles as copies: a software renderer's fast path, and no seam along a diagonal.
+    if (AlignedQuad quad; FindAlignedQuad(list, item, quad)) {
+        Flush();
+        Copy(list.screen, quad, picture);
+        return;
+    }
+    SDL_Texture* texture = picture.texture;
     if (texture != texture_) Flush();
     texture_ = texture;
     const int base = int(vertices_.size());
@@ -47,6 +109,7 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
 }
 
 void SdlRenderOut::Flush() {
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     if (!indices_.empty())
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size()));
@@ -59,9 +122,14 @@ void SdlRenderOut::Present(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipping_ = false;
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(renderer_);
-    for (const DrawItem& item : list.items) {
+    // What an opaque full-screen picture covers is not drawn at all.
+    const size_t first = FirstShown(list);
+    if (first == 0) {
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    for (size_t i = first; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
         ClipTo(list, item);
         switch (item.kind) {
             case DrawKind::sprite:

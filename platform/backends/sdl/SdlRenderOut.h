@@ -12,10 +12,14 @@
 
 namespace ts {
 
+struct AlignedQuad;
+
 // Draws each frame's draw list with an SDL_Renderer: a window's (hardware or software) or a
-// software renderer on a surface for headless runs, the same drawing either way. Geometry goes
-// through SDL_RenderGeometry with per-vertex colours, one call for each run of items in a row
-// that share a picture and a clip (a thousand sprites of one picture are one call); text
+// software renderer on a surface for headless runs, the same drawing either way. Upright
+// rectangles of one colour are copies (opaque pictures unblended, and what an opaque
+// full-screen picture covers left out); other geometry goes through SDL_RenderGeometry with
+// per-vertex colours, one call for each run of items in a row that share a picture and a clip
+// (a thousand rotated sprites of one picture are one call); text
 // through SDL2_ttf, video pictures through streaming textures.
 class SdlRenderOut : public RenderOut {
 public:
@@ -32,7 +36,9 @@ public:
     void LostTextures();
 
 private:
+    size_t FirstShown(const DrawList& list);  // the first item not hidden under an opaque one
     void AddGeometry(const DrawList& list, const DrawItem& item);
+    void Copy(Vector2 screen, const AlignedQuad& quad, SpriteTextures::Texture picture);
     void Flush();  // draws the geometry gathered so far
     void ClipTo(const DrawList& list, const DrawItem& item);
     void Capture();

@@ -20,9 +20,13 @@ public:
     SpriteTextures(const SpriteTextures&) = delete;
     SpriteTextures& operator=(const SpriteTextures&) = delete;
 
-    // Null for a sprite without a file (made by another backend) or one whose file cannot be
-    // decoded or uploaded (reported once).
-    SDL_Texture* Get(const std::shared_ptr<const Sprite>& sprite);
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;  // every pixel fully covers what is under it: no blending needed
+    };
+    // Null texture for a sprite without a file (made by another backend) or one whose file
+    // cannot be decoded or uploaded (reported once).
+    Texture Get(const std::shared_ptr<const Sprite>& sprite);
     // Once a frame: forgets textures whose sprites are gone.
     void EndFrame();
     void Reset();
@@ -30,7 +34,7 @@ public:
 private:
     struct Entry {
         std::weak_ptr<const Sprite> sprite;  // the key's address may be reused once it expires
-        SDL_Texture* texture;
+        Texture texture;
     };
     SDL_Renderer* renderer_;
     std::unordered_map<const Sprite*, Entry> entries_;

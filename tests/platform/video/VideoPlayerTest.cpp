@@ -168,6 +168,7 @@ TEST_F(VideoStage, ThePictureCoversTheTargetCamerasViewWhileThereIsOne) {
     auto* camera = stage.CreateObject("Camera")->AddComponent<Camera>();
     player->targetCamera = camera;
     player->sortingOrder = 3;
+    player->renderMode = VideoRenderMode::cover;
     player->clip = Clip("Video/X", 1);  // 1280 x 720
     auto videoItems = [&] {
         std::vector<DrawItem> out;

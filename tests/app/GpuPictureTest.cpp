@@ -1,0 +1,124 @@
+// The software renderer (headless runs, and any machine whose window falls back to it) shows
+// what the GPU path shows: one stage through both, compared pixel by pixel. The GPU path is
+// OpenGL in SDL's offscreen window (Mesa's, without a display); without it the test is skipped.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "MediaFiles.h"
+#include "Program.h"
+#include "Shot.h"
+#include "platform/content/TempFolder.h"
+
+namespace ts {
+namespace {
+
+using test::RunProgram;
+using test::Shot;
+
+bool GpuPathAvailable() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    bool gl = false;
+    if (SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN)) {
+        if (SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED)) {
+            SDL_RendererInfo info;
+            gl = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name).starts_with("opengl");
+            SDL_DestroyRenderer(r);
+        }
+        SDL_DestroyWindow(w);
+    }
+    SDL_Quit();
+    return gl;
+}
+
+struct Difference {
+    double mean = 0;  // of every channel of every pixel, 0..255
+    double far = 0;   // share of pixels off by more than a quarter of the range in a channel
+    int worstX = 0, worstY = 0;
+};
+
+Difference Compare(const Shot& a, const Shot& b) {
+    Difference d;
+    long total = 0, farCount = 0;
+    int worst = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const test::Rgb p = a.At(x, y), q = b.At(x, y);
+            const int dr = std::abs(p.r - q.r), dg = std::abs(p.g - q.g), db = std::abs(p.b - q.b);
+            total += dr + dg + db;
+            const int m = std::max({dr, dg, db});
+            farCount += m > 64;
+            if (m > worst) worst = m, d.worstX = x, d.worstY = y;
+        }
+    const double pixels = double(a.width()) * a.height();
+    d.mean = double(total) / (pixels * 3);
+    d.far = double(farCount) / pixels;
+    return d;
+}
+
+// The same moment of `stage` through the software renderer and through OpenGL.
+void ExpectSamePicture(const std::string& stage, const std::string& size, const std::string& at,
+                       const std::filesystem::path& dir) {
+    const std::string soft = (dir / "soft.png").string(), gpu = (dir / "gpu.png").string();
+    test::ProgramRun run =
+        RunProgram({"--headless", "--size", size, "--seconds", at, "--screenshot", at + ":" + soft, stage});
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunProgram({"--size", size, "--seconds", at, "--screenshot", at + ":" + gpu, stage}, {},
+                     {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=opengl", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Shot a(soft), b(gpu);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(a.width(), b.width());
+    ASSERT_EQ(a.height(), b.height());
+    const Difference d = Compare(a, b);
+    EXPECT_LT(d.mean, 2.0) << size << ", worst at " << d.worstX << "," << d.worstY;
+    EXPECT_LT(d.far, 0.003) << size << ", worst at " << d.worstX << "," << d.worstY;
+}
+
+class GpuPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!GpuPathAvailable()) GTEST_SKIP() << "no OpenGL renderer in SDL's offscreen window here";
+    }
+};
+
+TEST_F(GpuPicture, TheDemosStartEitherWayUp) {
+    for (const char* size : {"1280x720", "540x1170"}) {
+        test::TempFolder dir;
+        ExpectSamePicture(TOYSTAGE_DEMO_STAGE, size, "3", dir.path());
+    }
+}
+
+TEST_F(GpuPicture, TurnedMaskedFadedSpritesAndAGradientLine) {
+    test::TempFolder dir;
+    dir.Write("stage.json", R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10],
+          "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#203040"}] },
+        { "name": "Ground", "scale": [20, 12, 1], "components": [{"type": "SpriteRenderer", "sprite": "Image/grey"}] },
+        { "name": "Turned", "position": [-5, 2, 0], "rotation": [0, 0, 30],
+          "components": [{"type": "SpriteRenderer", "sprite": "Image/red", "sortingOrder": 1}] },
+        { "name": "Window", "position": [0, 2, 0], "components": [{"type": "SpriteMask", "sprite": "Image/red"}] },
+        { "name": "Masked", "position": [0.5, 2.3, 0], "scale": [1.5, 1.5, 1],
+          "components": [{"type": "SpriteRenderer", "sprite": "Image/blue", "sortingOrder": 1,
+                          "maskInteraction": "VisibleInsideMask"}] },
+        { "name": "Faded", "position": [5, 2, 0],
+          "components": [{"type": "SpriteRenderer", "sprite": "Image/blue", "sortingOrder": 1, "color": [1, 1, 1, 0.5],
+                          "material": "Materials/Fade"}] },
+        { "name": "Gradient", "components": [{"type": "LineRenderer", "sortingOrder": 2,
+            "positions": [[-6, -2, 0], [0, -3, 0], [6, -1, 0]], "startWidth": 0.6, "endWidth": 0.2,
+            "colorGradient": {"colors": [{"color": [1, 0, 0, 1], "time": 0}, {"color": [0, 1, 1, 0.5], "time": 1}]}}] }
+    ] })");
+    dir.Write("Materials/Fade.material.json", R"({"shader": "Toystage/Directional Alpha Fade",
+        "floats": {"_DirectionalAlphaFadeFade": 0.4, "_DirectionalAlphaFadeInvert": 1}})");
+    test::WritePng(dir.path() / "Image/grey.png", 100, 100, {0.5f, 0.5f, 0.5f, 1});
+    test::WritePng(dir.path() / "Image/red.png", 200, 100, {1, 0, 0, 1});
+    test::WritePng(dir.path() / "Image/blue.png", 200, 150, {0, 0.3f, 1, 0.8f});
+    for (const char* size : {"1280x720", "768x1024"}) ExpectSamePicture(dir.path().string(), size, "0.3", dir.path());
+}
+
+}  // namespace
+}  // namespace ts
