@@ -3,6 +3,8 @@
 // OpenGL in SDL's offscreen window (Mesa's, without a display); without it the test is skipped.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,20 +21,24 @@ namespace {
 using test::RunProgram;
 using test::Shot;
 
+// In a child process, which leaves without running exit handlers: the driver it loads keeps
+// memory to the end, which a leak checker would blame on this test.
 bool GpuPathAvailable() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    bool gl = false;
-    if (SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN)) {
-        if (SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED)) {
-            SDL_RendererInfo info;
-            gl = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name).starts_with("opengl");
-            SDL_DestroyRenderer(r);
-        }
-        SDL_DestroyWindow(w);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        bool gl = false;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            if (SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN))
+                if (SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED)) {
+                    SDL_RendererInfo info;
+                    gl = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name).starts_with("opengl");
+                }
+        _exit(gl ? 0 : 1);
     }
-    SDL_Quit();
-    return gl;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct Difference {
@@ -67,8 +73,10 @@ void ExpectSamePicture(const std::string& stage, const std::string& size, const 
     test::ProgramRun run =
         RunProgram({"--headless", "--size", size, "--seconds", at, "--screenshot", at + ":" + soft, stage});
     ASSERT_EQ(run.status, 0) << run.output;
-    run = RunProgram({"--size", size, "--seconds", at, "--screenshot", at + ":" + gpu, stage}, {},
-                     {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=opengl", "SDL_AUDIODRIVER=dummy"});
+    run = RunProgram({"--size", size, "--seconds", at, "--screenshot", at + ":" + gpu, stage}, {"ASAN_OPTIONS"},
+                     // Mesa's driver keeps a few small blocks to the end: its leaks, not ours.
+                     {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=opengl", "SDL_AUDIODRIVER=dummy",
+                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     ASSERT_EQ(run.status, 0) << run.output;
     Shot a(soft), b(gpu);
     ASSERT_TRUE(a.ok() && b.ok());
