@@ -15,6 +15,12 @@
 
 namespace ts {
 
+const RecordInfo& StageLayout::Record() {
+    static const RecordInfo r =
+        RecordBuilder<StageLayout>("StageLayout").Field("device", &StageLayout::device).Field("hero", &StageLayout::hero).Build();
+    return r;
+}
+
 const TypeInfo& Morvane::StaticType() {
     static const TypeInfo t = TypeBuilder<Morvane>("Morvane")
                                   .Field("morvaneState", &Morvane::morvaneState)
@@ -84,6 +90,9 @@ const TypeInfo& Morvane::StaticType() {
                                   .Op("ExitBaoZou", &Morvane::ExitBaoZou)
                                   .Op("HuiFu", &Morvane::HuiFu)
                                   .Op("SetCurXLineBg", &Morvane::SetCurXLineBg)
+                                  .Field("deviceAndHero", &Morvane::deviceAndHero)
+                                  .Field("startDevice", &Morvane::startDevice)
+                                  .Field("startHero", &Morvane::startHero)
                                   .Op("SetPos", &Morvane::SetPos)
                                   .Op("SetPos2", &Morvane::SetPos2)
                                   .Op("SetPos3", &Morvane::SetPos3)
@@ -112,11 +121,8 @@ void Morvane::OnCreate() {
     instance = this;
     Application::targetFrameRate = 60;
     Show(yzz, true);
-    if (charPos) start_.charPos = charPos->position();
-    if (partnerPos) {
-        start_.partnerPos = partnerPos->position();
-        start_.partnerShown = partnerPos->gameObject().activeSelf();
-    }
+    if (charPos) startHero = charPos->localPosition();
+    if (partnerPos) partnerShownAtStart_ = partnerPos->gameObject().activeSelf();
 }
 
 void Morvane::OnFirstFrame() { Sound("Audio/start"); }
@@ -231,7 +237,6 @@ void Morvane::Back() {
     if (curXlineBg) Show(curXlineBg, false);
     Show(xDollIcon, false);
     Show(CardIcon, true);
-    transform().setPosition({0, 0, 0});
     Show(xCyDollIcon, false);
     StopAllRoutines();
     Flarewand::instance->StopAllRoutines();
@@ -259,11 +264,8 @@ void Morvane::Back() {
 // A sequence stopped midway leaves the hero-only layout and a hidden partner anchor behind, and
 // the device's clips running: an interrupted "sth" would still bring the hero on at its end.
 void Morvane::RestoreStartLayout() {
-    if (charPos) charPos->setPosition(start_.charPos);
-    if (partnerPos) {
-        partnerPos->setPosition(start_.partnerPos);
-        partnerPos->gameObject().SetActive(start_.partnerShown);
-    }
+    ShowLayout(Shown::start);
+    if (partnerPos) partnerPos->gameObject().SetActive(partnerShownAtStart_);
     if (yellowInsertLight) yellowInsertLight->transform().setLocalPosition({0, 0, 0});
     for (const Ref<Animator>& ani : {topAni, mainAni, sthAni, sthExAni})
         if (ani) ani->Rewind();
@@ -333,15 +335,33 @@ void Morvane::FindAllByName(Transform& parent, const std::string& name, std::vec
     }
 }
 
-void Morvane::Layout(Vector3 device, Vector3 hero) {
-    transform().setPosition(device);
-    charPos->setPosition(hero);
+void Morvane::ShowLayout(Shown layout) {
+    shown_ = layout;
+    switch (layout) {
+        case Shown::start:
+            transform().setPosition(startDevice);
+            if (charPos) charPos->setLocalPosition(startHero);
+            return;
+        case Shown::deviceAndHero:
+            transform().setPosition(deviceAndHero.device);
+            charPos->setPosition(deviceAndHero.hero);
+            break;
+        case Shown::heroAlone:
+            transform().setPosition({-20, 0, 0});
+            charPos->setPosition({0, -0.22f, 0});
+            break;
+        case Shown::away:
+            transform().setPosition({-20, 0, 0});
+            charPos->setPosition({-20, -0.22f, 0});
+            break;
+    }
     CameraTransform().setPosition({0, 0, -10});
 }
 
-void Morvane::SetPos() { Layout({-4, 0, 0}, {4, -0.22f, 0}); }
-void Morvane::SetPos2() { Layout({-20, 0, 0}, {0, -0.22f, 0}); }
-void Morvane::SetPos3() { Layout({-20, 0, 0}, {-20, -0.22f, 0}); }
+void Morvane::SetPos() { ShowLayout(Shown::deviceAndHero); }
+void Morvane::SetPos2() { ShowLayout(Shown::heroAlone); }
+void Morvane::SetPos3() { ShowLayout(Shown::away); }
+void Morvane::OnLayoutChanged() { ShowLayout(shown_); }
 
 void Morvane::ArmorActice() {
     if (!curChar) return;

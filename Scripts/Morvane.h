@@ -11,6 +11,7 @@
 #include "reflect/Enum.h"
 #include "runtime/Routine.h"
 #include "ui/Image.h"
+#include "ui/OrientationLayout.h"
 #include "ui/Toggle.h"
 
 namespace ts {
@@ -19,10 +20,16 @@ class LightningLines;
 
 TS_ENUM(MorvaneState, beforeEnter, afterEnter, afterHenshin, afterInsert, loadingArmor, afterArmor)
 
+// Where a stage layout puts the device and the hero's anchor, world positions.
+struct StageLayout {
+    Vector3 device, hero;
+    static const RecordInfo& Record();
+};
+
 // The main transformation device at the centre of the stage: its state, the figures it brings
 // on, the hero, card, doll and partner of the moment, backgrounds, icons, stage layouts and the
 // rampage mode; and the armour sequence that puts a card's armour on the hero along its timeline.
-class Morvane : public Component {
+class Morvane : public Component, public LayoutListener {
 public:
     const TypeInfo& type() const override;
     static const TypeInfo& StaticType();
@@ -102,6 +109,13 @@ public:
     void SetPos();
     void SetPos2();
     void SetPos3();
+    // The layouts a stage may change, e.g. for a screen held upright (OrientationLayout after
+    // this component); the layout on show follows at once. `startHero` is local to the hero
+    // anchor's parent and taken from the stage's placement when the device is created.
+    StageLayout deviceAndHero{{-4, 0, 0}, {4, -0.22f, 0}};
+    Vector3 startDevice{0, 0, 0};
+    Vector3 startHero;
+    void OnLayoutChanged() override;
 
     // The armour sequence: the current card's timeline played on the current hero. Times are
     // seconds from its start; every sequence runs on this component, so Back stops them all.
@@ -121,13 +135,10 @@ protected:
     void OnFirstFrame() override;
 
 private:
-    // Where Back puts the hero's and the partner's anchors: as the stage began.
-    struct StartLayout {
-        Vector3 charPos, partnerPos;
-        bool partnerShown = true;
-    } start_;
+    enum class Shown { start, deviceAndHero, heroAlone, away } shown_ = Shown::start;
+    bool partnerShownAtStart_ = true;
     void RestoreStartLayout();
-    void Layout(Vector3 device, Vector3 hero);
+    void ShowLayout(Shown layout);
     void CloneHero();
     void EndArmorForForm();
     std::shared_ptr<AudioClip> SlotVoice(ArmorType slot) const;

@@ -241,6 +241,14 @@ struct FieldTraits<T> {
     static Json Save(const T& v) { return SaveRecord(&v, T::Record()); }
 };
 
+// Raw JSON, for a component that reads a part of a stage file itself.
+template <>
+struct FieldTraits<Json> {
+    static void Load(Json& v, const Json& j, LoadContext&, const std::string&) { v = j; }
+    static void Copy(Json& d, const Json& s, const CloneMap&) { d = s; }
+    static Json Save(const Json& v) { return v; }
+};
+
 // [{"target": "path[:Type]", "op": "Name", "arg": value}]
 template <>
 struct FieldTraits<Hook> {

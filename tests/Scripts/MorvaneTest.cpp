@@ -267,6 +267,22 @@ TEST_F(Device, StageLayouts) {
     }
 }
 
+TEST_F(Device, TheLayoutOnShowFollowsWhenTheStageChangesIt) {
+    device.SetPos();
+    device.deviceAndHero = {{0, -4.8f, 0}, {0, 5.3f, 0}};  // a screen held upright
+    device.startDevice = {0, -4.8f, 0};
+    device.startHero = {0, 5.3f, 0};
+    device.OnLayoutChanged();
+    EXPECT_EQ(device.transform().position(), (Vector3{0, -4.8f, 0}));
+    EXPECT_EQ(f.Find("CharPos").transform().position(), (Vector3{0, 5.3f, 0}));
+    device.SetPos2();
+    device.OnLayoutChanged();
+    EXPECT_EQ(device.transform().position(), (Vector3{-20, 0, 0})) << "the hero alone stays the hero alone";
+    device.Back();
+    EXPECT_EQ(device.transform().position(), (Vector3{0, -4.8f, 0}));
+    EXPECT_EQ(f.Find("CharPos").transform().localPosition(), (Vector3{0, 5.3f, 0}));
+}
+
 TEST_F(Device, XcyDollOnlyOutsideLoading) {
     device.morvaneState = MorvaneState::loadingArmor;
     device.InitXcyDoll();
