@@ -9,6 +9,13 @@
 
 namespace ts {
 
+// False, with the message, for a path that would lead out of the stage folder.
+inline bool CheckResourcePath(const std::string& path, LoadContext& ctx, const std::string& w) {
+    if (ResourceRoot::IsWellFormed(path)) return true;
+    ctx.Error(w, "resource path '" + path + "' must stay inside the stage folder");
+    return false;
+}
+
 template <class T>
 struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static void Load(std::shared_ptr<T>& v, const Json& j, LoadContext& ctx, const std::string& w) {
@@ -19,10 +26,7 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset,
         ExpectKind(j.is_string(), "resource path", j, ctx, w);
         if (!j.is_string()) return;
         std::string path = j.get<std::string>();
-        if (!ResourceRoot::IsWellFormed(path)) {
-            ctx.Error(w, "resource path '" + path + "' must stay inside the stage folder");
-            return;
-        }
+        if (!CheckResourcePath(path, ctx, w)) return;
         Resources* r = Resources::Of(ctx.stage());
         v = r ? r->Load<T>(path) : nullptr;
         // Reported here; at run time a missing asset is simply empty.

@@ -183,6 +183,7 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
     ctx.RunDeferred();
     result.loaded = true;
     result.errors = ctx.errors();
+    result.warnings = ctx.warnings();
     return result;
 }
 

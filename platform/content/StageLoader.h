@@ -9,8 +9,9 @@ namespace ts {
 class Stage;
 
 struct StageLoadResult {
-    bool loaded = false;              // false: nothing usable (no file, broken JSON, wrong shape)
-    std::vector<std::string> errors;  // "file: /json/pointer: message", each also logged
+    bool loaded = false;                // false: nothing usable (no file, broken JSON, wrong shape)
+    std::vector<std::string> errors;    // "file: /json/pointer: message", each also logged
+    std::vector<std::string> warnings;  // the same form: loaded, but not as written
 };
 
 // Reads <folder>/stage.json into `stage` (at design time: no hooks run until Play) and makes

@@ -27,7 +27,7 @@ Component::EnabledFlag& Component::EnabledFlag::operator=(bool on) {
     if (on_ == on) return *this;
     on_ = on;
     Stage& s = c_.stage();
-    if (s.playing()) s.RefreshComponent(c_);
+    if (s.Live(c_)) s.RefreshComponent(c_);
     return *this;
 }
 

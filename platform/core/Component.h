@@ -63,13 +63,16 @@ public:
 protected:
     Component();
 
-    // Lifecycle hooks, each called by the stage while it is playing.
-    virtual void OnCreate() {}       // once, when its object is first active in the scene
-    virtual void OnActivate() {}     // each time it becomes active and switched on
-    virtual void OnFirstFrame() {}   // once, at the start of the first frame it is active
+    // Lifecycle hooks, each called by the stage while it is playing, and for a type registered
+    // with RunsAtDesignTime also while it is designed (docs/frame-loop.md).
+    virtual void OnCreate() {}                           // once, when its object is first active in the scene
+    virtual void OnActivate() {}                         // each time it becomes active and switched on
+    virtual void OnFirstFrame() {}                       // once, at the start of the first frame it is active
     virtual void OnFrame() { overridesFrame_ = false; }  // every frame while active and switched on
-    virtual void OnDeactivate() {}   // each time it stops being active or switched on
-    virtual void OnDestroyed() {}    // when destroyed, if it was created
+    virtual void OnDeactivate() {}                       // each time it stops being active or switched on
+    virtual void OnDestroyed() {}                        // when destroyed, if it was created
+    virtual void OnChildrenChanged() {}                  // a child came, went or moved among its siblings
+    virtual void OnSettingsEdited() {}                   // design time: its settings were edited
 
 private:
     friend class GameObject;

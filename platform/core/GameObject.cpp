@@ -31,7 +31,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    if (stage_->playing()) stage_->RefreshComponent(*raw);
+    if (stage_->Live(*raw)) stage_->RefreshComponent(*raw);
     return raw;
 }
 

@@ -61,6 +61,7 @@ void Stage::Reparent(GameObject& go, Transform* parent) {
         roots_.erase(std::find(roots_.begin(), roots_.end(), &t));
         go.isRoot_ = false;
     }
+    Ref<Transform> oldParent(t.parent_);
     t.Detach();
     if (parent) {
         t.parent_ = parent;
@@ -69,7 +70,20 @@ void Stage::Reparent(GameObject& go, Transform* parent) {
         roots_.push_back(&t);
         go.isRoot_ = true;
     }
+    Ref<Transform> newParent(parent);
     PropagateActive(go);
+    ChildrenChanged(oldParent.get());
+    ChildrenChanged(newParent.get());
+}
+
+void Stage::ChildrenChanged(Transform* parent) {
+    if (!parent || !(playing_ || designing_)) return;
+    GameObject& go = parent->gameObject();
+    std::vector<Ref<Component>> comps;
+    for (auto& c : go.components_)
+        if (c->activeNow_ && Live(*c)) comps.emplace_back(c.get());
+    for (const Ref<Component>& r : comps)
+        if (Component* c = r.get()) RunHook(*c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
 }
 
 void Stage::PropagateActive(GameObject& go) {
@@ -78,14 +92,14 @@ void Stage::PropagateActive(GameObject& go) {
     bool active = go.activeSelf_ && parentActive;
     if (active == go.activeInHierarchy_) return;
     go.activeInHierarchy_ = active;
-    if (playing_) {
+    if (playing_ || designing_) {
         // A hook may add or remove components or children: walk copies.
         std::vector<Component*> comps;
         comps.reserve(go.components_.size());
         for (auto& c : go.components_) comps.push_back(c.get());
         Ref<GameObject> self(&go);
         for (Component* c : comps)
-            if (self) RefreshComponent(*c);
+            if (self && Live(*c)) RefreshComponent(*c);
         if (!self) return;
     }
     std::vector<Transform*> children = go.transform().children();
@@ -128,20 +142,66 @@ void Stage::RemoveFromFrameList(Component& c) {
     frameListHoles_ = true;
 }
 
+void Stage::VisitActive(GameObject& go, const std::function<void(Component&)>& f) {
+    // Hierarchy order: every component of an object, then its children. Hooks may add or remove
+    // components or children: walk copies.
+    if (!go.activeInHierarchy_) return;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : go.components_) comps.emplace_back(c.get());
+    for (const Ref<Component>& c : comps)
+        if (c) f(*c.get());
+    std::vector<Ref<Transform>> children(go.transform().children().begin(), go.transform().children().end());
+    for (const Ref<Transform>& t : children)
+        if (t) VisitActive(t->gameObject(), f);
+}
+
 void Stage::Play() {
     if (playing_) return;
+    if (designing_) {
+        // What ran at design time ends there; playing starts everything from its creation.
+        std::vector<Ref<Component>> live;
+        for (auto& go : objects_)
+            for (auto& c : go->components_)
+                if (c->created_) live.emplace_back(c.get());
+        for (const Ref<Component>& r : live) {
+            Component* c = r.get();
+            if (!c) continue;
+            if (c->activeNow_) {
+                c->activeNow_ = false;
+                RemoveFromFrameList(*c);
+                RunHook(*c, "OnDeactivate", [&] { c->OnDeactivate(); });
+            }
+        }
+        for (const Ref<Component>& r : live)
+            if (Component* c = r.get()) c->created_ = c->started_ = false;
+        designing_ = false;
+        startList_.clear();
+    }
     playing_ = true;
-    // Hierarchy order: every component of an object, then its children.
-    std::function<void(GameObject&)> visit = [&](GameObject& go) {
-        if (!go.activeInHierarchy_) return;
-        std::vector<Component*> comps;
-        for (auto& c : go.components_) comps.push_back(c.get());
-        for (Component* c : comps) RefreshComponent(*c);
-        std::vector<Transform*> children = go.transform().children();
-        for (Transform* t : children) visit(t->gameObject());
-    };
     std::vector<Transform*> roots = roots_;
-    for (Transform* t : roots) visit(t->gameObject());
+    for (Transform* t : roots) VisitActive(t->gameObject(), [&](Component& c) { RefreshComponent(c); });
+}
+
+void Stage::RunDesignFrame() {
+    if (playing_) return;
+    g_current = this;
+    if (!designing_) {
+        designing_ = true;
+        std::vector<Transform*> roots = roots_;
+        for (Transform* t : roots)
+            VisitActive(t->gameObject(), [&](Component& c) {
+                if (Live(c)) RefreshComponent(c);
+            });
+    }
+    StartPending();
+    RunFrameUpdates();
+    FlushDestroys();
+    RunPhase(FramePhase::present);
+}
+
+void Stage::SettingsEdited(Component& c) {
+    if (!playing_ && designing_ && c.type().runsAtDesignTime && c.activeNow_)
+        RunHook(c, "OnSettingsEdited", [&] { c.OnSettingsEdited(); });
 }
 
 void Stage::OnPhase(FramePhase phase, std::function<void()> work) { phases_[int(phase)].push_back(std::move(work)); }
@@ -255,9 +315,9 @@ void Stage::EndComponent(Component& c) {
     if (c.activeNow_) {
         c.activeNow_ = false;
         RemoveFromFrameList(c);
-        if (playing_) RunHook(c, "OnDeactivate", [&] { c.OnDeactivate(); });
+        if (Live(c)) RunHook(c, "OnDeactivate", [&] { c.OnDeactivate(); });
     }
-    if (c.created_ && playing_) RunHook(c, "OnDestroyed", [&] { c.OnDestroyed(); });
+    if (c.created_ && Live(c)) RunHook(c, "OnDestroyed", [&] { c.OnDestroyed(); });
     scheduler_.StopAll(c);
     scheduler_.CancelAllInvokes(c);
 }
@@ -272,6 +332,7 @@ void Stage::DestroyNow(GameObject& go) {
         roots_.erase(std::find(roots_.begin(), roots_.end(), &t));
         go.isRoot_ = false;
     }
+    Ref<Transform> parent(t.parent_);
     t.Detach();
     // Free the subtree, deepest first.
     std::vector<GameObject*> subtree;
@@ -287,6 +348,7 @@ void Stage::DestroyNow(GameObject& go) {
         objects_[i]->storeIndex_ = i;
         objects_.pop_back();
     }
+    ChildrenChanged(parent.get());
 }
 
 void Stage::RemoveComponentNow(Component& c) {

@@ -10,8 +10,8 @@
 #include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
-#include "runtime/Clock.h"
 #include "reflect/TypeInfo.h"
+#include "runtime/Clock.h"
 #include "runtime/Scheduler.h"
 
 namespace ts {
@@ -33,6 +33,16 @@ public:
     // Design time until Play(): no hooks run and destruction is immediate.
     bool playing() const { return playing_; }
     void Play();
+
+    // Design frames: while the stage is edited, the components whose type is registered with
+    // RunsAtDesignTime get their hooks (created, activated, every frame, children changed,
+    // deactivated, destroyed) as if playing; all others stay still. The first design frame
+    // activates them, in hierarchy order. Play() after designing ends them (deactivated) and
+    // starts every component from its creation. Clock, routines and delayed calls stay still.
+    void RunDesignFrame();
+    bool designing() const { return designing_; }
+    // What an editor calls after it changed a component's settings at design time.
+    void SettingsEdited(Component& c);
 
     GameObject* CreateObject(std::string name, Transform* parent = nullptr, bool rect = false);
     // A template is kept out of the scene: never active, never found by scene paths.
@@ -87,6 +97,9 @@ private:
     friend class Transform;
     friend class Component;
 
+    bool Live(const Component& c) const { return playing_ || (designing_ && c.type().runsAtDesignTime); }
+    void ChildrenChanged(Transform* parent);
+    void VisitActive(GameObject& go, const std::function<void(Component&)>& f);
     GameObject* NewObject(std::string name, bool rect);
     void Reparent(GameObject& go, Transform* parent);
     void PropagateActive(GameObject& go);
@@ -107,6 +120,7 @@ private:
     Clock clock_;
     Scheduler scheduler_{clock_};
     bool playing_ = false;
+    bool designing_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     GameObject* templateRoot_ = nullptr;

@@ -77,6 +77,7 @@ void Transform::SetSiblingIndex(size_t index) {
     auto& s = parent_->children_;
     s.erase(std::find(s.begin(), s.end(), this));
     s.insert(s.begin() + std::ptrdiff_t(std::min(index, s.size())), this);
+    gameObject().stage().ChildrenChanged(parent_);
 }
 
 Transform* Transform::Find(std::string_view path) const {

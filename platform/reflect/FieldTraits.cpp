@@ -1,7 +1,10 @@
 #include "reflect/FieldTraits.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "content/AssetField.h"
 #include "core/Stage.h"
 
 namespace ts {
@@ -35,6 +38,26 @@ std::string DescribeObject(const Object* o) {
     }
     if (c && !dynamic_cast<const Transform*>(c)) path += ":" + c->type().name;
     return path;
+}
+
+namespace {
+std::string Number(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+}  // namespace
+
+void WarnHeld(double given, double used, const FieldLimits& limits, LoadContext& ctx, const std::string& where) {
+    std::string range;
+    if (std::isinf(limits.max))
+        range = "at least " + Number(limits.min);
+    else if (std::isinf(limits.min))
+        range = "at most " + Number(limits.max);
+    else
+        range = Number(limits.min) + " to " + Number(limits.max);
+    ctx.Warning(where,
+                Number(given) + " is outside the limits of this field (" + range + "); " + Number(used) + " is used");
 }
 
 void FieldTraits<Color>::Load(Color& c, const Json& j, LoadContext& ctx, const std::string& w) {
@@ -158,19 +181,32 @@ void FieldTraits<Hook>::Load(Hook& h, const Json& j, LoadContext& ctx, const std
             call.target = Ref<Object>(target);
             if (!target) return;
             // An operation the target cannot do is a broken binding: say so at load.
-            bool found = false;
+            const OpInfo* op = nullptr;
             if (auto* c = dynamic_cast<Component*>(target)) {
-                found = c->type().FindOp(call.op) != nullptr;
-            } else if (const ObjectOp* op = FindObjectOp(call.op)) {
-                found = true;
+                op = c->type().FindOp(call.op);
+            } else if (const ObjectOp* own = FindObjectOp(call.op)) {
                 // Without an argument of its own the call takes the one the hook is fired with.
-                if (!std::holds_alternative<std::monostate>(call.arg) && !ArgFits(op->arg, call.arg))
-                    ctx.Error(cw + "/arg", call.op + " takes a " + ToString(op->arg) + " argument");
+                if (!std::holds_alternative<std::monostate>(call.arg) && !ArgFits(own->arg, call.arg))
+                    ctx.Error(cw + "/arg", call.op + " takes a " + ToString(own->arg) + " argument");
+                return;
             } else {
                 for (const auto& comp : static_cast<GameObject*>(target)->components())
-                    found = found || comp->type().FindOp(call.op);
+                    if (!op) op = comp->type().FindOp(call.op);
             }
-            if (!found) ctx.Error(cw + "/op", "'" + path + "' has no operation named '" + call.op + "'");
+            if (!op) {
+                ctx.Error(cw + "/op", "'" + path + "' has no operation named '" + call.op + "'");
+                return;
+            }
+            // An asset argument is written as its resource path and loaded with the stage.
+            const auto* assetPath = std::get_if<std::string>(&call.arg);
+            if (op->arg != ArgKind::asset || !assetPath) return;
+            if (!CheckResourcePath(*assetPath, ctx, cw + "/arg")) {
+                call.arg = std::shared_ptr<Asset>();
+                return;
+            }
+            std::shared_ptr<Asset> asset = op->loadAsset(ctx.stage(), *assetPath);
+            if (!asset) ctx.Error(cw + "/arg", std::string(op->assetKind) + " '" + *assetPath + "' not found");
+            call.arg = std::move(asset);
         });
     }
 }
@@ -190,6 +226,8 @@ Json FieldTraits<Hook>::Save(const Hook& h) {
                 if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
                               std::is_same_v<V, std::string>)
                     e["arg"] = v;
+                else if constexpr (std::is_same_v<V, std::shared_ptr<Asset>>)
+                    if (v) e["arg"] = v->resourcePath;
             },
             c.arg);
         a.push_back(e);

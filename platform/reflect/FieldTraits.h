@@ -52,6 +52,19 @@ inline void ExpectKind(bool ok, const char* kind, const Json& j, LoadContext& ct
     if (!ok) ctx.Error(where, std::string("expected ") + kind + ", got " + JsonTypeName(j));
 }
 
+// "12 is outside the limits of this field (1 to 4096); 4096 is used", as a warning.
+void WarnHeld(double given, double used, const FieldLimits& limits, LoadContext& ctx, const std::string& where);
+
+// A number outside its editor limits is brought to the nearer end.
+template <class N>
+void HoldToLimits(N& v, const FieldLimits& limits, LoadContext& ctx, const std::string& where) {
+    const double d = double(v);
+    if (d >= limits.min && d <= limits.max) return;
+    const N used = d > limits.max ? N(limits.max) : N(limits.min);
+    WarnHeld(d, double(used), limits, ctx, where);
+    v = used;
+}
+
 template <>
 struct FieldTraits<bool> {
     static constexpr const char* name = "bool";

@@ -47,6 +47,8 @@ bool ArgFits(ArgKind kind, const Value& arg) {
             return std::holds_alternative<std::string>(arg);
         case ArgKind::object:
             return std::holds_alternative<Handle>(arg);
+        case ArgKind::asset:  // loaded with the stage, or a resource path given by code
+            return std::holds_alternative<std::shared_ptr<Asset>>(arg) || std::holds_alternative<std::string>(arg);
     }
     return false;
 }

@@ -5,10 +5,19 @@
 
 namespace ts {
 
-void LoadContext::Error(const std::string& where, const std::string& message) {
+void LoadContext::Report(LogLevel level, const std::string& where, const std::string& message,
+                         std::vector<std::string>& into) {
     std::string line = file_ + ": " + (where.empty() ? "/" : where) + ": " + message;
-    Log::Error(line);
-    errors_.push_back(std::move(line));
+    Log::Write(level, line);
+    into.push_back(std::move(line));
+}
+
+void LoadContext::Error(const std::string& where, const std::string& message) {
+    Report(LogLevel::error, where, message, errors_);
+}
+
+void LoadContext::Warning(const std::string& where, const std::string& message) {
+    Report(LogLevel::warning, where, message, warnings_);
 }
 
 GameObject* LoadContext::FindObject(std::string_view path) const { return stage_.Find(path); }

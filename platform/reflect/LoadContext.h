@@ -9,6 +9,7 @@ namespace ts {
 
 class GameObject;
 class Stage;
+enum class LogLevel;
 
 // What field loaders need while a stage file is read: where errors go, how object paths
 // resolve, and a place to put work that must wait until every object exists.
@@ -24,6 +25,10 @@ public:
     // "file: /json/pointer: message", logged at error level and kept.
     void Error(const std::string& where, const std::string& message);
     const std::vector<std::string>& errors() const { return errors_; }
+    // The same at warning level: the stage loads as written, but not quite (a value held to
+    // its limits).
+    void Warning(const std::string& where, const std::string& message);
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
     // Scene paths ("Device/Top") and template paths ("@XDoll/Body").
     GameObject* FindObject(std::string_view path) const;
@@ -33,10 +38,13 @@ public:
     void RunDeferred();
 
 private:
+    void Report(LogLevel level, const std::string& where, const std::string& message, std::vector<std::string>& into);
+
     Stage& stage_;
     std::string file_;
     std::filesystem::path root_;
     std::vector<std::string> errors_;
+    std::vector<std::string> warnings_;
     std::vector<std::function<void()>> deferred_;
 };
 

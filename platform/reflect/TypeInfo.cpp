@@ -16,6 +16,7 @@ const char* ToString(ArgKind kind) {
         case ArgKind::number: return "float";
         case ArgKind::string: return "string";
         case ArgKind::object: return "object";
+        case ArgKind::asset: return "asset";
     }
     return "?";
 }

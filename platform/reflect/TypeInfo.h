@@ -1,7 +1,9 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,8 +14,10 @@
 
 namespace ts {
 
+class Asset;
 class Component;
 class LoadContext;
+class Stage;
 
 // Where clone references go: template objects and components to their copies.
 class CloneMap {
@@ -30,10 +34,21 @@ private:
     std::unordered_map<uint64_t, Handle> map_;
 };
 
+// The range an editor holds a number field to; a stage file's value outside it is brought to
+// the nearer end, with a warning.
+struct FieldLimits {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+};
+inline FieldLimits AtLeast(double min) { return {min}; }
+inline FieldLimits Between(double min, double max) { return {min, max}; }
+
 // One design-time field. `owner` points at the type that registered the field.
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    std::optional<FieldLimits> limits;
+    bool readOnly = false;  // state shown to scripts and editors; never set from a stage file
     std::function<void(void* owner, const nlohmann::json& value, LoadContext& ctx, const std::string& where)> load;
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
     std::function<nlohmann::json(const void* owner)> save;
@@ -49,6 +64,9 @@ struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::none;
     std::function<void(Component&, const Value&)> call;
+    // ArgKind::asset: the asset kind's name and how a resource path becomes one on `stage`.
+    const char* assetKind = nullptr;
+    std::function<std::shared_ptr<Asset>(Stage& stage, const std::string& path)> loadAsset;
 };
 
 // Everything the stage loader, cloning and calls by name know about a component type.
@@ -59,6 +77,9 @@ struct TypeInfo {
     void* (*self)(Component&) = nullptr;                 // the component as this type, for its fields
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Its hooks also run while the stage is designed (Stage::RunDesignFrame); derived types
+    // inherit it.
+    bool runsAtDesignTime = false;
 
     const FieldInfo* FindField(std::string_view field, const TypeInfo** level = nullptr) const;
     const OpInfo* FindOp(std::string_view op) const;

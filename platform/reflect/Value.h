@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -6,10 +7,13 @@
 
 namespace ts {
 
-// The optional argument of an operation called by name (a hook, a delayed call).
-using Value = std::variant<std::monostate, bool, int, float, std::string, Handle>;
+class Asset;
 
-enum class ArgKind { none, boolean, integer, number, string, object };
+// The optional argument of an operation called by name (a hook, a delayed call). An asset
+// argument comes from a stage file as its resource path and is loaded when the stage loads.
+using Value = std::variant<std::monostate, bool, int, float, std::string, Handle, std::shared_ptr<Asset>>;
+
+enum class ArgKind { none, boolean, integer, number, string, object, asset };
 
 const char* ToString(ArgKind kind);
 

@@ -39,6 +39,15 @@ void Probe::OnFrame() {
 void Probe::OnDeactivate() { Note("OnDeactivate"); }
 void Probe::OnDestroyed() { Note("OnDestroyed"); }
 
+const TypeInfo& DesignProbe::StaticType() {
+    static const TypeInfo t = TypeBuilder<DesignProbe>("DesignProbe", &Probe::StaticType()).RunsAtDesignTime().Build();
+    return t;
+}
+const TypeInfo& DesignProbe::type() const { return StaticType(); }
+TS_REGISTER_TYPE(DesignProbe)
+void DesignProbe::OnChildrenChanged() { Note("OnChildrenChanged"); }
+void DesignProbe::OnSettingsEdited() { Note("OnSettingsEdited"); }
+
 const TypeInfo& Quiet::StaticType() {
     static const TypeInfo t = TypeBuilder<Quiet>("Quiet").Build();
     return t;
@@ -57,6 +66,8 @@ const TypeInfo& Everything::StaticType() {
                                   .Field("flag", &Everything::flag)
                                   .Field("number", &Everything::number)
                                   .Field("amount", &Everything::amount)
+                                  .Field("level", &Everything::level, Between(1, 10))
+                                  .Field("share", &Everything::share, AtLeast(0))
                                   .Field("text", &Everything::text)
                                   .Field("mood", &Everything::mood)
                                   .Field("v2", &Everything::v2)

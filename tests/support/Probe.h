@@ -34,9 +34,19 @@ protected:
     void OnFrame() override;
     void OnDeactivate() override;
     void OnDestroyed() override;
-
-private:
     void Note(const char* what);
+};
+
+// A probe whose type runs at design time, and which also notes its children changing and its
+// settings being edited.
+class DesignProbe : public Probe {
+public:
+    const TypeInfo& type() const override;
+    static const TypeInfo& StaticType();
+
+protected:
+    void OnChildrenChanged() override;
+    void OnSettingsEdited() override;
 };
 
 // A component without an every-frame hook.
@@ -63,6 +73,8 @@ public:
     bool flag = false;
     int number = 0;
     float amount = 0;
+    int level = 1;       // held to 1..10
+    float share = 0.5f;  // held to at least 0
     std::string text;
     Mood mood = Mood::calm;
     Vector2 v2;

@@ -131,6 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
                true, "/objects/0/components/0/pieces/0/lable: unknown field of Piece"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StageLoader, NumbersOutsideTheirLimitsAreHeldToTheNearerEndWithAWarning) {
+    LogCapture log;
+    Stage stage;
+    StageLoadResult r = LoadStageText(stage, R"({"objects": [
+      {"name": "a", "components": [{"type": "Everything", "level": 0, "share": -2.5}]},
+      {"name": "b", "components": [{"type": "Everything", "level": 65536, "share": 3}]}]})",
+                                      "demo/stage.json", ".");
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.warnings, (std::vector<std::string>{
+                              "demo/stage.json: /objects/0/components/0/level: 0 is outside the limits of this field "
+                              "(1 to 10); 1 is used",
+                              "demo/stage.json: /objects/0/components/0/share: -2.5 is outside the limits of this "
+                              "field (at least 0); 0 is used",
+                              "demo/stage.json: /objects/1/components/0/level: 65536 is outside the limits of this "
+                              "field (1 to 10); 10 is used",
+                          }));
+    EXPECT_EQ(log.Count(LogLevel::warning), 3u);
+    EXPECT_EQ(stage.Find("a")->GetComponent<Everything>()->level, 1);
+    EXPECT_EQ(stage.Find("a")->GetComponent<Everything>()->share, 0.f);
+    EXPECT_EQ(stage.Find("b")->GetComponent<Everything>()->level, 10);
+    EXPECT_EQ(stage.Find("b")->GetComponent<Everything>()->share, 3.f);
+}
+
 TEST(StageLoader, MissingFolderCannotBeLoaded) {
     LogCapture log;
     Stage stage;

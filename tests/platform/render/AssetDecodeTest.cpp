@@ -7,8 +7,10 @@
 #include "content/Resources.h"
 #include "content/StageLoader.h"
 #include "platform/render/TestScene.h"
+#include "reflect/TypeBuilder.h"
 #include "render/Material.h"
 #include "render/SpriteRenderer.h"
+#include "support/Probe.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +106,55 @@ TEST(MaterialFiles, AreSharedAssetsThatStageFilesName) {
     EXPECT_EQ(light.sortingOrder, 3);
     EXPECT_EQ(light.sprite->pixelWidth, 100);
     EXPECT_EQ(&Resources::Of(scene.stage)->Load<Material>("Materials/Plain")->shader(), &Shader::UnlitAlphaBlended());
+}
+
+}  // namespace
+}  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// An operation that takes a picture, as a logo ring's AddLogo does.
+class Framer : public Component {
+public:
+    const TypeInfo& type() const override { return StaticType(); }
+    static const TypeInfo& StaticType() {
+        static const TypeInfo t = TypeBuilder<Framer>("Framer").Op("Frame", &Framer::Frame).Build();
+        return t;
+    }
+    void Frame(std::shared_ptr<Sprite> s) { framed.push_back(std::move(s)); }
+    std::vector<std::shared_ptr<Sprite>> framed;
+};
+TS_REGISTER_TYPE(Framer)
+
+TEST(AssetArguments, AHookGivesAnOperationThePictureItsPathNames) {
+    TestScene scene;
+    StageFolder folder;
+    folder.Write("Image/Logo/X.png", Png(64, 64));
+    StageLoadResult r = folder.Load(scene, R"({"objects": [
+      {"name": "Ring", "components": [{"type": "Framer"}]},
+      {"name": "Button", "components": [{"type": "Everything", "onPoke": [
+        {"target": "Ring", "op": "Frame", "arg": "Image/Logo/X"},
+        {"target": "Ring", "op": "Frame", "arg": "Image/Logo/None"},
+        {"target": "Ring", "op": "Frame", "arg": "../X"}]}]}]})");
+    EXPECT_EQ(r.errors, (std::vector<std::string>{
+                            "stage.json: /objects/1/components/0/onPoke/1/arg: sprite 'Image/Logo/None' not found",
+                            "stage.json: /objects/1/components/0/onPoke/2/arg: resource path '../X' must stay inside "
+                            "the stage folder"}));
+    scene.stage.Play();
+    scene.stage.Find("Button")->GetComponent<Everything>()->onPoke.Fire();
+    auto& framer = *scene.stage.Find("Ring")->GetComponent<Framer>();
+    ASSERT_EQ(framer.framed.size(), 3u);
+    ASSERT_TRUE(framer.framed[0]);
+    EXPECT_EQ(framer.framed[0]->resourcePath, "Image/Logo/X");
+    EXPECT_EQ(framer.framed[0]->pixelWidth, 64);
+    EXPECT_FALSE(framer.framed[1]) << "a missing picture arrives as none";
+    EXPECT_FALSE(framer.framed[2]);
+    EXPECT_EQ(SaveField(scene.stage.Find("Button")->GetComponent<Everything>()->onPoke)[0]["arg"], "Image/Logo/X");
+
+    CallOperation(framer, "Frame", std::string("Image/Logo/X"));  // a path from a script
+    ASSERT_EQ(framer.framed.size(), 4u);
+    EXPECT_EQ(framer.framed[3], framer.framed[0]);
 }
 
 }  // namespace
