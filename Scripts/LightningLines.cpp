@@ -10,24 +10,24 @@ namespace ts {
 
 const TypeInfo& LightningLines::StaticType() {
     static const TypeInfo t = TypeBuilder<LightningLines>("LightningLines", &LineEffect::StaticType())
-                                  .Field("minZigzagFrequency", &LightningLines::minZigzagFrequency)
-                                  .Field("maxZigzagFrequency", &LightningLines::maxZigzagFrequency)
-                                  .Field("minZigzagAngle", &LightningLines::minZigzagAngle)
-                                  .Field("maxZigzagAngle", &LightningLines::maxZigzagAngle)
+                                  .Field("minZigzagFrequency", &LightningLines::minZigzagFrequency, AtLeast(0.1))
+                                  .Field("maxZigzagFrequency", &LightningLines::maxZigzagFrequency, AtLeast(0.1))
+                                  .Field("minZigzagAngle", &LightningLines::minZigzagAngle, Between(0, 180))
+                                  .Field("maxZigzagAngle", &LightningLines::maxZigzagAngle, Between(0, 180))
                                   .Field("zigzagAngleMode", &LightningLines::zigzagAngleMode)
-                                  .Field("maxDeviationAngle", &LightningLines::maxDeviationAngle)
+                                  .Field("maxDeviationAngle", &LightningLines::maxDeviationAngle, Between(0, 90))
                                   .Field("parallelMode", &LightningLines::parallelMode)
-                                  .Field("parallelInterval", &LightningLines::parallelInterval)
+                                  .Field("parallelInterval", &LightningLines::parallelInterval, AtLeast(1))
                                   .Field("emitMode", &LightningLines::emitMode)
                                   .Field("emitAngleCenter", &LightningLines::emitAngleCenter)
-                                  .Field("directionCount", &LightningLines::directionCount)
-                                  .Field("directionSpreadAngle", &LightningLines::directionSpreadAngle)
+                                  .Field("directionCount", &LightningLines::directionCount, Between(1, kMaxLines))
+                                  .Field("directionSpreadAngle", &LightningLines::directionSpreadAngle, Between(0, 360))
                                   .Field("directionSpread", &LightningLines::directionSpread)
-                                  .Field("emitAngleRange", &LightningLines::emitAngleRange)
-                                  .Field("startWidth", &LightningLines::startWidth)
+                                  .Field("emitAngleRange", &LightningLines::emitAngleRange, Between(0, 360))
+                                  .Field("startWidth", &LightningLines::startWidth, AtLeast(0))
                                   .Field("clampToStartWidth", &LightningLines::clampToStartWidth)
-                                  .Field("emitRadius", &LightningLines::emitRadius)
-                                  .Field("visibleLength", &LightningLines::visibleLength)
+                                  .Field("emitRadius", &LightningLines::emitRadius, AtLeast(0))
+                                  .Field("visibleLength", &LightningLines::visibleLength, Between(0.02, 1))
                                   .Field("flowDirection", &LightningLines::flowDirection)
                                   .Build();
     return t;
@@ -61,7 +61,7 @@ void LightningLines::BeginRebuild() {
 std::unique_ptr<LineEffect::Line> LightningLines::MakeLine(int index, LineRenderer& lr) {
     float angle = directions_.empty() ? emitAngleCenter : directions_[size_t(index) % directions_.size()];
     // Room for the longest path these settings make, so that new paths at pass ends stay off the heap.
-    lr.positions.reserve(size_t(std::max(RoundToInt(maxPathLength * maxZigzagFrequency), 2)) + 1);
+    lr.positions.reserve(size_t(SegmentCount(maxPathLength, maxZigzagFrequency)) + 1);
     lr.SetPositions(DrawPath(angle));
     auto l = std::make_unique<Line>();
     l->color = DrawColor();
@@ -81,8 +81,12 @@ std::span<const Vector3> LightningLines::DrawPath(float directionalAngle) {
     return GeneratePath(totalLength, frequency, directionalAngle);
 }
 
+int LightningLines::SegmentCount(float totalLength, float frequency) {
+    return std::clamp(RoundToInt(totalLength * frequency), 2, kMaxPathSegments);
+}
+
 std::vector<float> LightningLines::BuildDirectionTable() const {
-    int n = directionCount;
+    int n = std::min(directionCount, kMaxLines);  // more directions than lines are never taken
     if (n <= 1) return {emitAngleCenter};
     // The sector is cut into n equal slots, one direction in each, so no two coincide.
     float slot = directionSpreadAngle / float(n);
@@ -102,7 +106,7 @@ float LightningLines::SampleZigzagAngle() const {
 }
 
 std::span<const Vector3> LightningLines::GeneratePath(float totalLength, float frequency, float directionalAngle) {
-    int n = std::max(RoundToInt(totalLength * frequency), 2);
+    int n = SegmentCount(totalLength, frequency);
     const bool directional = emitMode == EmitMode::Directional;
     float theta0;
     Vector3 p, across;

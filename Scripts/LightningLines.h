@@ -66,7 +66,8 @@ protected:
     bool ReversedFlow() const override { return flowDirection == FlowDirection::Inward; }
 
 private:
-    std::span<const Vector3> DrawPath(float directionalAngle);  // draws length and frequency first
+    std::span<const Vector3> DrawPath(float directionalAngle);    // draws length and frequency first
+    static int SegmentCount(float totalLength, float frequency);  // 2 to kMaxPathSegments
 
     std::vector<float> directions_;  // during a rebuild; each line keeps its own in emitAngle
     std::vector<Vector3> path_;      // scratch, reused so that regenerating a path stays off the heap

@@ -14,25 +14,28 @@ namespace ts {
 
 const TypeInfo& LineEffect::StaticType() {
     static const TypeInfo t = TypeBuilder<LineEffect>("LineEffect")
-                                  .Field("lineCount", &LineEffect::lineCount)
-                                  .Field("minWidth", &LineEffect::minWidth)
-                                  .Field("maxWidth", &LineEffect::maxWidth)
-                                  .Field("minPathLength", &LineEffect::minPathLength)
-                                  .Field("maxPathLength", &LineEffect::maxPathLength)
+                                  .RunsAtDesignTime()
+                                  .Field("lineCount", &LineEffect::lineCount, Between(1, kMaxLines))
+                                  .Field("minWidth", &LineEffect::minWidth, AtLeast(0.001))
+                                  .Field("maxWidth", &LineEffect::maxWidth, AtLeast(0.001))
+                                  .Field("minPathLength", &LineEffect::minPathLength, AtLeast(0.1))
+                                  .Field("maxPathLength", &LineEffect::maxPathLength, AtLeast(0.1))
                                   .Field("flowSpeed", &LineEffect::flowSpeed)
                                   .Field("loop", &LineEffect::loop)
-                                  .Field("loopCount", &LineEffect::loopCount)
-                                  .Field("loopInterval", &LineEffect::loopInterval)
+                                  .Field("loopCount", &LineEffect::loopCount, AtLeast(0))
+                                  .Field("loopInterval", &LineEffect::loopInterval, AtLeast(0))
                                   .Field("regenerateOnLoop", &LineEffect::regenerateOnLoop)
                                   .Field("playOnStart", &LineEffect::playOnStart)
                                   .Field("colorRange", &LineEffect::colorRange)
-                                  .Field("intensity", &LineEffect::intensity)
+                                  .Field("intensity", &LineEffect::intensity, Between(0, 8))
                                   .Field("sortingLayerName", &LineEffect::sortingLayerName)
                                   .Field("sortingOrder", &LineEffect::sortingOrder)
                                   .Field("lineMaterial", &LineEffect::lineMaterial)
                                   .Op("Play", &LineEffect::Play)
                                   .Op("Stop", &LineEffect::Stop)
                                   .Op("Regenerate", &LineEffect::Regenerate)
+                                  .Reading("_playing", [](const LineEffect& e) { return e.isPlaying(); })
+                                  .Reading("_lineCount", [](const LineEffect& e) { return int(e.lines().size()); })
                                   .Build();
     return t;
 }
@@ -49,7 +52,9 @@ LineEffect::LineEffect(const Defaults& d)
       colorRange(d.colorRange) {}
 
 void LineEffect::OnActivate() { Init(); }
-void LineEffect::OnFrame() { Tick(); }  // the stage calls it only while playing
+void LineEffect::OnFrame() {
+    if (stage().playing()) Tick();  // at design time nothing moves
+}
 
 void LineEffect::Init() {
     _lastTime = Now();
@@ -59,7 +64,7 @@ void LineEffect::Init() {
 
 double LineEffect::Now() const { return double(float(stage().clock().time())); }
 
-void LineEffect::SettingsEdited() {
+void LineEffect::OnSettingsEdited() {
     Generate();
     Play();
 }
@@ -84,8 +89,21 @@ void LineEffect::GenerateUnsafe() {
         if (child.GetComponent<LineRenderer>()) stage().Destroy(&child);
     }
     _lines.clear();
+    // Settings a stage file cannot give (they are held to their limits as it loads), but code
+    // can: build what is safe to build, and say so once.
+    int count = std::min(lineCount, kMaxLines);
+    if (const char* reason = Unbuildable()) {
+        Log::Warning(type().name + ": " + reason + "; no lines are built", this);
+        count = 0;
+    } else if (lineCount < 1) {
+        Log::Warning(type().name + ": lineCount " + std::to_string(lineCount) + " builds no lines", this);
+    } else if (lineCount > kMaxLines) {
+        Log::Warning(type().name + ": lineCount " + std::to_string(lineCount) + " is above " +
+                         std::to_string(kMaxLines) + "; " + std::to_string(kMaxLines) + " lines are built",
+                     this);
+    }
     BeginRebuild();
-    for (int i = 0; i < lineCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         GameObject* go = stage().CreateObject("Line_" + std::to_string(i), &self);
         auto* lr = go->AddComponent<LineRenderer>();
         lr->useWorldSpace = false;  // the pattern follows this object's transform
@@ -160,7 +178,7 @@ void LineEffect::Tick() {
             SetInvisible(l);
             continue;
         }
-        if (regenerateOnLoop) RegenerateLinePath(l);
+        if (regenerateOnLoop && !Unbuildable()) RegenerateLinePath(l);
         finished = false;
         if (loopInterval > 0) {
             l.head = limit;

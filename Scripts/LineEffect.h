@@ -19,8 +19,8 @@ namespace ts {
 // after pass, under the loop rules. An effect adds its settings, its path generator and what
 // each line keeps besides the shared record.
 //
-// Runs at design time too, where no frame ticks: there `Generate` (and `SettingsEdited`, what an
-// edit of the settings asks for) builds the lines, which stay invisible until the stage plays.
+// Runs at design time too, where no frame ticks: there activation and an edit of the settings
+// build the lines, which stay invisible until the stage plays.
 class LineEffect : public Component {
 public:
     const TypeInfo& type() const override;
@@ -51,8 +51,8 @@ public:
     // The rebuild. A failure inside it is logged as an exception with this component as the
     // context, never passed on; the lines built before it remain.
     void Generate();
-    // What an edit of the settings at design time asks for.
-    void SettingsEdited();
+    // The most lines one effect builds, whatever lineCount says.
+    static constexpr int kMaxLines = 4096;
 
     // One line: its renderer, whose gradient draws the window, and where the window is.
     struct Line {
@@ -87,6 +87,7 @@ protected:
 
     void OnActivate() override;
     void OnFrame() override;
+    void OnSettingsEdited() override;  // rebuild, then play
 
     // What each effect adds, called in this order by a rebuild: once before the lines...
     virtual void BeginRebuild() {}
@@ -98,6 +99,9 @@ protected:
     virtual void StyleRenderer(LineRenderer& lr) const = 0;  // caps, corners, alignment
     virtual float HalfWidth(const Line& l) const = 0;        // v: half the window, fraction of the path
     virtual bool ReversedFlow() const = 0;                   // the window runs from the last point back
+    // Why the settings cannot make a path (a static text), or null. Only code can set such
+    // values; a rebuild then builds no lines and a pass end keeps the line's path.
+    virtual const char* Unbuildable() const { return nullptr; }
 
     Color DrawColor() const;
 

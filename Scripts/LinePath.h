@@ -24,7 +24,17 @@ inline float AngleDiff(float from, float to) {
     return d > 180.f ? d - 360.f : d;
 }
 
-// Half to even (2.5 gives 2, 3.5 gives 4, -2.5 gives -2), as a 32-bit integer.
-inline int32_t RoundToInt(float x) { return int32_t(std::nearbyint(x)); }
+// Half to even (2.5 gives 2, 3.5 gives 4, -2.5 gives -2), as a 32-bit integer; beyond its
+// range, the nearer end.
+inline int32_t RoundToInt(float x) {
+    float r = std::nearbyint(x);
+    if (std::isnan(r)) return 0;
+    if (r <= -2147483648.f) return INT32_MIN;
+    if (r >= 2147483648.f) return INT32_MAX;
+    return int32_t(r);
+}
+
+// The most segments a path walks, in every line effect, whatever its length asks for.
+inline constexpr int kMaxPathSegments = 512;
 
 }  // namespace ts

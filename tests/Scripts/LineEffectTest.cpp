@@ -2,7 +2,12 @@
 
 #include <stdexcept>
 
+#include "CircuitFlowLines.h"
+#include "CyberCircuitLines.h"
+#include "LightningLines.h"
 #include "LineEffect.h"
+#include "LinePath.h"
+#include "content/StageLoader.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
 #include "runtime/Log.h"
@@ -337,15 +342,92 @@ TEST_F(Lines, FailedRebuildIsLoggedAndKeepsWhatItBuilt) {
     EXPECT_EQ(fx->transform().childCount(), 3u);
 }
 
-TEST(LinesAtDesignTime, EditsRebuildAtOnceAndNothingShows) {
+TEST(LinesAtDesignTime, ActivationAndEditsRebuildAtOnceAndNothingShows) {
     Stage stage;  // not playing
     auto* fx = stage.CreateObject("Fx")->AddComponent<PlainLines>();
-    EXPECT_TRUE(fx->lines().empty()) << "no activation at design time";
-    fx->SettingsEdited();
-    fx->SettingsEdited();
-    EXPECT_EQ(fx->transform().childCount(), 3u) << "destroyed at once at design time";
+    EXPECT_TRUE(fx->lines().empty()) << "loading activates nothing";
+    stage.RunDesignFrame();
+    ASSERT_EQ(fx->lines().size(), 3u) << "activated in the first design frame";
+    Ref<LineRenderer> first = fx->lines()[0]->lr;
+    fx->lineCount = 2;
+    stage.SettingsEdited(*fx);
+    stage.SettingsEdited(*fx);
+    EXPECT_EQ(fx->transform().childCount(), 2u) << "destroyed at once at design time";
+    EXPECT_FALSE(first) << "the first build's lines are gone";
     EXPECT_TRUE(fx->isPlaying());
-    for (const auto& l : fx->lines()) EXPECT_FALSE(Visible(*l));
+    for (int i = 0; i < 30; ++i) stage.RunDesignFrame();
+    for (const auto& l : fx->lines()) {
+        EXPECT_FALSE(Visible(*l));
+        EXPECT_LE(l->head, 0.f) << "no tick at design time";
+    }
+}
+
+}  // namespace
+}  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// What a stage file can ask of the three effects: every setting with editor limits is held to
+// them, so that no count or length makes a line cost without bound.
+TEST(LineSettingsFromAStage, AreHeldToTheirLimitsWithOneWarningEach) {
+    LogCapture log;
+    Stage stage;
+    StageLoadResult r = LoadStageText(stage, R"({"objects": [
+      {"name": "Bolt", "components": [{"type": "LightningLines", "lineCount": 65536, "minPathLength": 100000,
+        "maxPathLength": 100000, "visibleLength": 0, "parallelInterval": 0, "maxZigzagAngle": 400}]},
+      {"name": "Rings", "components": [{"type": "CircuitFlowLines", "lineCount": 0, "turnSnapAngle": 0,
+        "ringLayers": 0, "ringSegments": 1000000, "maxVisibleLength": 2, "intensity": -1}]},
+      {"name": "Grid", "components": [{"type": "CyberCircuitLines", "gridSize": 0, "areaWidth": -3,
+        "straightChance": 1, "cornerVertices": 99, "loopCount": -1}]}]})",
+                                      "stage.json", ".");
+    EXPECT_TRUE(r.errors.empty());
+    // A path length has no upper limit: the segments of a path have.
+    std::vector<std::string> places;
+    for (const std::string& w : r.warnings) places.push_back(w.substr(0, w.find(": ", 12)));
+    EXPECT_EQ(places, (std::vector<std::string>{
+                          // in the order of the keys
+                          "stage.json: /objects/0/components/0/lineCount",
+                          "stage.json: /objects/0/components/0/maxZigzagAngle",
+                          "stage.json: /objects/0/components/0/parallelInterval",
+                          "stage.json: /objects/0/components/0/visibleLength",
+                          "stage.json: /objects/1/components/0/intensity",
+                          "stage.json: /objects/1/components/0/lineCount",
+                          "stage.json: /objects/1/components/0/maxVisibleLength",
+                          "stage.json: /objects/1/components/0/ringLayers",
+                          "stage.json: /objects/1/components/0/ringSegments",
+                          "stage.json: /objects/1/components/0/turnSnapAngle",
+                          "stage.json: /objects/2/components/0/areaWidth",
+                          "stage.json: /objects/2/components/0/cornerVertices",
+                          "stage.json: /objects/2/components/0/gridSize",
+                          "stage.json: /objects/2/components/0/loopCount",
+                          "stage.json: /objects/2/components/0/straightChance",
+                      }));
+    EXPECT_EQ(r.warnings.front(),
+              "stage.json: /objects/0/components/0/lineCount: 65536 is outside the limits of this field (1 to 4096); "
+              "4096 is used");
+    EXPECT_EQ(log.Count(LogLevel::warning), r.warnings.size());
+
+    auto& bolt = *stage.Find("Bolt")->GetComponent<LightningLines>();
+    auto& rings = *stage.Find("Rings")->GetComponent<CircuitFlowLines>();
+    auto& grid = *stage.Find("Grid")->GetComponent<CyberCircuitLines>();
+    EXPECT_EQ(bolt.lineCount, 4096);
+    EXPECT_EQ(bolt.visibleLength, 0.02f);
+    EXPECT_EQ(bolt.maxZigzagAngle, 180.f);
+    EXPECT_EQ(rings.lineCount, 1);
+    EXPECT_EQ(rings.turnSnapAngle, 15.f);
+    EXPECT_EQ(rings.ringLayers, 1);
+    EXPECT_EQ(rings.ringSegments, 4096);
+    EXPECT_EQ(rings.intensity, 0.f);
+    EXPECT_EQ(grid.gridSize, 0.05f);
+    EXPECT_EQ(grid.areaWidth, 0.1f);
+    EXPECT_EQ(grid.straightChance, 0.9f);
+    EXPECT_EQ(grid.cornerVertices, 8);
+    EXPECT_EQ(grid.loopCount, 0);
+
+    // A long path costs no more than its most segments.
+    EXPECT_EQ(bolt.GeneratePath(100000, 2.5f, 0).size(), size_t(kMaxPathSegments) + 1);
+    EXPECT_EQ(bolt.GeneratePath(3e38f, 3e38f, 0).size(), size_t(kMaxPathSegments) + 1);
 }
 
 }  // namespace
