@@ -100,6 +100,7 @@ void AxisConstrainedDragger::UpdateBoundaryStates() {
 }
 
 void AxisConstrainedDragger::OnPointerDown(const PointerEvent& e) {
+    if (!mainCam) mainCam = Camera::main();  // handed a pointer before its first frame
     if (!mainCam || !canDrag) return;
     initialPosition = transform().position();
     haveDrag = true;

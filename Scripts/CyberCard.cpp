@@ -75,6 +75,7 @@ namespace {
 void Sound(const char* path) { SoundManager::instance->PlaySound(path, 1); }
 void Sound(const std::shared_ptr<AudioClip>& clip) { SoundManager::instance->PlaySound(clip, 1); }
 constexpr Vector3 kTakenPosition{0, 6.57f, 0};  // local: a touched card, ready to be dragged in
+constexpr Vector3 kTakenScale{0.92f, 0.92f, 0.92f};
 bool BladeShown() {
     Xtb* blade = Xtb::instance.get();
     return blade && blade->img && blade->img->activeInHierarchy();
@@ -106,13 +107,24 @@ void CyberCard::TouchCard() {
     isMoving = true;
     Sound("Audio/take");
     Tween::LocalMove(transform(), kTakenPosition, 0.25f);
-    Tween::Scale(transform(), {0.92f, 0.92f, 0.92f}, 0.25f).OnComplete([self = Ref<CyberCard>(this)] {
-        if (!self) return;
-        self->haveTouch = true;
-        self->isMoving = false;
-        self->axisConstrainedDragger->enabled = true;
-        if (self->spriteRenderer) self->spriteRenderer->sortingOrder = 2;
+    Tween::Scale(transform(), kTakenScale, 0.25f).OnComplete([self = Ref<CyberCard>(this)] {
+        if (self) self->Taken();
     });
+}
+
+void CyberCard::TakeAtOnce() {
+    if (haveTouch) return;
+    Sound("Audio/take");
+    transform().setLocalPosition(kTakenPosition);
+    transform().setLocalScale(kTakenScale);
+    Taken();
+}
+
+void CyberCard::Taken() {
+    haveTouch = true;
+    isMoving = false;
+    axisConstrainedDragger->enabled = true;
+    if (spriteRenderer) spriteRenderer->sortingOrder = 2;
 }
 
 void CyberCard::RemoveCard() {

@@ -77,6 +77,8 @@ public:
     std::vector<ArmorInfo> armorInfos;  // in the order they are started
 
     void TouchCard();
+    // Taken at once, as a card pulled straight out of the card list under the finger.
+    void TakeAtOnce();
     void InsertCard();
     void RemoveCard();
     void PlayCardAudio();
@@ -86,6 +88,7 @@ protected:
     void OnCreate() override;  // becomes the device's current card, pushing the previous one out
 
 private:
+    void Taken();
     void Fire(const char* trigger);
 };
 

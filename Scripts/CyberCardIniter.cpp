@@ -4,6 +4,7 @@
 #include "Morvane.h"
 #include "SoundManager.h"
 #include "core/Stage.h"
+#include "input/PointerInput.h"
 #include "reflect/TypeBuilder.h"
 
 namespace ts {
@@ -25,6 +26,18 @@ void CyberCardIniter::InitCard() {
     GameObject* card = stage().Clone(*targetCard, device.cardPos.get());
     if (CyberCard* c = card->GetComponent<CyberCard>()) c->targetoffArmorEffect = targetoffArmorEffect;
     SoundManager::instance->PlaySound("Audio/cardapp", 1);
+}
+
+void CyberCardIniter::OnDrag(const PointerEvent& e) {
+    if (!e.dragStart) return;
+    Morvane& device = *Morvane::instance;
+    const Ref<CyberCard> before = device.curCard;
+    InitCard();
+    CyberCard* card = device.curCard.get();
+    PointerInput* pointers = PointerInput::Of(stage());
+    if (!card || card == before.get() || !pointers) return;  // nothing new came out
+    card->TakeAtOnce();
+    pointers->HandOver(e.pointerId, card->gameObject());
 }
 
 }  // namespace ts

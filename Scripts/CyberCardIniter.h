@@ -1,11 +1,13 @@
 #pragma once
 #include "core/Component.h"
+#include "input/PointerEvent.h"
 
 namespace ts {
 
 // One entry of the card list: pressed, it brings its card onto the stage under the device's
-// card anchor, where the new card pushes the previous one out.
-class CyberCardIniter : public Component {
+// card anchor, where the new card pushes the previous one out. A press that turns into a drag
+// brings the card out taken, and the finger goes on dragging it towards the device.
+class CyberCardIniter : public Component, public PointerDragHandler {
 public:
     const TypeInfo& type() const override;
     static const TypeInfo& StaticType();
@@ -16,6 +18,8 @@ public:
     // Does nothing while an armour goes on. (With the hybrid composer's panel open, the card is
     // to fill the composer's selected slot instead: that comes with the composer.)
     void InitCard();
+
+    void OnDrag(const PointerEvent& e) override;
 };
 
 }  // namespace ts

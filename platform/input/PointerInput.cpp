@@ -155,6 +155,21 @@ void PointerInput::DoPress(Pointer& p, Vector2 pos) {
     Deliver<PointerPressHandler>(p.pressTarget, &PointerPressHandler::OnPointerDown, e, "OnPointerDown");
 }
 
+void PointerInput::HandOver(int pointerId, GameObject& to) {
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == pointerId; });
+    if (it == pointers_.end() || !it->down) return;
+    Pointer& p = *it;
+    const Ref<GameObject> target(&to);
+    p.pressTarget = Resolve<PointerPressHandler>(target);
+    p.releaseTarget = Resolve<PointerReleaseHandler>(target);
+    p.dragTarget = Resolve<PointerDragHandler>(target);
+    p.clickTarget = {};  // what was pressed is not what is let go
+    p.clickable = false;
+    p.dragging = false;  // past the threshold already: the next move is the new target's first drag
+    p.lastDrag = p.position;
+    Deliver<PointerPressHandler>(p.pressTarget, &PointerPressHandler::OnPointerDown, EventFor(p, target), "OnPointerDown");
+}
+
 void PointerInput::DoMove(Pointer& p, Vector2 pos) {
     p.position = pos;
     if (p.id == primary_) position_ = pos;

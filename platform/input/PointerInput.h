@@ -37,6 +37,11 @@ public:
     // hit-testers over it are switched off.
     Ref<GameObject> HitTest(Vector2 screen) const;
 
+    // Hands a held pointer over to `to`, as if it had gone down there now: its press, drag,
+    // release and click go to the handlers on `to` from here on (the press at once), so a drag
+    // begun on a list entry goes on moving what the entry brought out.
+    void HandOver(int pointerId, GameObject& to);
+
     float dragThreshold = 10;  // pixels a held pointer moves before drags are delivered
 
     void Tick();

@@ -4,6 +4,7 @@
 #include "input/Input.h"
 #include "input/Physics2DRaycaster.h"
 #include "input/PointerHooks.h"
+#include "input/PointerInput.h"
 #include "platform/render/TestScene.h"
 #include "reflect/TypeBuilder.h"
 #include "render/SpriteRenderer.h"
@@ -103,6 +104,40 @@ TEST(PointerRouting, PressDragAndReleaseReachThePressedObject) {
     EXPECT_FALSE(r.doll->last.hit);
     r.Frame();
     EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
+
+// At its first drag, hands the pointer over to `to`.
+class HandsOver : public Component, public PointerDragHandler {
+public:
+    const TypeInfo& type() const override { return StaticType(); }
+    static const TypeInfo& StaticType() {
+        static const TypeInfo t = TypeBuilder<HandsOver>("HandsOver").Build();
+        return t;
+    }
+    GameObject* to = nullptr;
+    void OnDrag(const PointerEvent& e) override {
+        if (e.dragStart) PointerInput::Of(stage())->HandOver(e.pointerId, *to);
+    }
+};
+
+TEST(PointerRouting, AHandedOverPointerGoesOnWithItsNewTarget) {
+    Routing r;
+    GameObject& card = r.Add("Card", nullptr, {5, 0, 0});
+    auto* cardRecorder = card.AddComponent<Recorder>();
+    r.doll->gameObject().AddComponent<HandsOver>()->to = &card;
+    r.pointer().PressOn("Doll");
+    r.pointer().Move({1068, 540});
+    r.Frame();
+    EXPECT_EQ(cardRecorder->last.position, (Vector2{1068, 540})) << "pressed where the pointer is";
+    r.pointer().Move({1100, 540});
+    r.Frame();
+    EXPECT_TRUE(cardRecorder->last.dragStart);
+    EXPECT_EQ(cardRecorder->last.delta, (Vector2{32, 0})) << "counted from the hand-over";
+    r.pointer().Release();
+    r.Frame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Doll.enter", "Doll.down", "Doll.drag", "Card.down", "Doll.exit",
+                                                  "Card.drag", "Card.up"}))
+        << "no release nor click for what let go of it";
 }
 
 TEST(PointerRouting, AClickIsAPressAndReleaseOnTheSameObjectWithoutADrag) {
