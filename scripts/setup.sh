@@ -10,8 +10,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgm
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # typefaces that show Latin and Chinese text; a virtual display for the render benchmark
   fonts-dejavu-core fonts-noto-cjk xvfb xauth
-  # the demo stage's asset generator: PNG compression, and the voice of its voice lines
-  zlib1g-dev espeak-ng)
+  # the demo stage's asset generator: PNG compression, the voice of its voice lines, its music
+  zlib1g-dev espeak-ng libvorbis-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -103,7 +103,10 @@ std::string WriteMedia(const std::filesystem::path& file, const MediaSpec& spec)
     std::filesystem::create_directories(file.parent_path());
     const std::string ext = file.extension().string();
     const char* videoCodec = ext == ".mp4" ? "libx264" : "libvpx";
-    const char* soundCodec = ext == ".mp4" ? "aac" : ext == ".mp3" ? "libmp3lame" : "libvorbis";
+    const char* soundCodec = ext == ".mp4"   ? "aac"
+                             : ext == ".mp3" ? "libmp3lame"
+                             : ext == ".wav" ? "pcm_s16le"
+                                             : "libvorbis";
     AVFormatContext* out = nullptr;
     if (avformat_alloc_output_context2(&out, nullptr, nullptr, file.c_str()) < 0) return "no container for " + ext;
     Encoder video, sound;
@@ -178,12 +181,15 @@ std::string WriteMedia(const std::filesystem::path& file, const MediaSpec& spec)
             av_channel_layout_copy(&f->ch_layout, &c->ch_layout);
             av_frame_get_buffer(f, 0);
             for (int i = 0; i < f->nb_samples; ++i) {
-                const double v = 0.3 * std::sin(2 * std::numbers::pi * 440 * double(sound.next + i) / c->sample_rate);
+                const double t = double(sound.next + i) / c->sample_rate;
+                const double v = 0.3 * spec.loudness(t) * std::sin(2 * std::numbers::pi * 440 * t);
                 for (int ch = 0; ch < 2; ++ch) {
                     if (c->sample_fmt == AV_SAMPLE_FMT_FLTP)
                         reinterpret_cast<float*>(f->data[ch])[i] = float(v);
                     else if (c->sample_fmt == AV_SAMPLE_FMT_S16P)
                         reinterpret_cast<int16_t*>(f->data[ch])[i] = int16_t(v * 32767);
+                    else if (c->sample_fmt == AV_SAMPLE_FMT_S32P)
+                        reinterpret_cast<int32_t*>(f->data[ch])[i] = int32_t(v * 2147483647.0);
                     else if (c->sample_fmt == AV_SAMPLE_FMT_FLT)
                         reinterpret_cast<float*>(f->data[0])[2 * i + ch] = float(v);
                     else

@@ -22,13 +22,15 @@ struct MediaSpec {
     int width = 64, height = 48;
     int fps = 12;
     std::function<Color(int)> colorOf = [](int) { return Color{0, 1, 0, 1}; };
-    // Sound: a 440 Hz sine as long as the pictures (or `soundSeconds` without pictures).
+    // Sound: a 440 Hz sine as long as the pictures (or `soundSeconds` without pictures), its
+    // loudness (0..1) at each time in seconds given by `loudness`.
     bool sound = true;
     double soundSeconds = 1;
+    std::function<double(double)> loudness = [](double) { return 1.0; };
 };
 
 // Encodes with FFmpeg, the container and codecs chosen by extension: .mp4 (H.264, AAC),
-// .webm (VP8, Vorbis), .ogg (Vorbis), .mp3. Empty on success, else what went wrong.
+// .webm (VP8, Vorbis), .ogg (Vorbis), .mp3, .wav (16-bit PCM). Empty on success, else what went wrong.
 std::string WriteMedia(const std::filesystem::path& file, const MediaSpec& spec);
 
 }  // namespace ts::test

@@ -7,6 +7,8 @@
 
 #include "AssetFiles.h"
 #include "FormVideo.h"
+#include "Music.h"
+#include "OggVorbis.h"
 #include "Painters.h"
 #include "Png.h"
 #include "Synth.h"
@@ -20,7 +22,10 @@ namespace fs = std::filesystem;
 namespace assetgen {
 namespace {
 
-enum class Kind { image, sound, voice, video };
+enum class Kind { image, sound, voice, video, music };
+
+// Music is written as Ogg Vorbis; a WAV or MP3 an author put there is kept all the same.
+const std::initializer_list<std::string_view> kMusicExtensions = {".ogg", ".wav", ".mp3"};
 
 struct Job {
     Kind kind;
@@ -39,6 +44,8 @@ std::initializer_list<std::string_view> ExtensionsOf(Kind kind) {
             return ts::Sprite::Extensions();
         case Kind::video:
             return ts::VideoClip::Extensions();
+        case Kind::music:
+            return kMusicExtensions;
         default:
             return ts::AudioClip::Extensions();
     }
@@ -60,6 +67,9 @@ Outcome Run(const Job& job, const fs::path& folder) {
             break;
         case Kind::sound:
             WriteFile(claim.file, EncodeWav(Synthesize(rc)));
+            break;
+        case Kind::music:
+            WriteFile(claim.file, EncodeOggVorbis(Compose(rc), kMarker));
             break;
         case Kind::voice: {
             Speech speech = Speak(rc);
@@ -84,6 +94,7 @@ Outcome Run(const Job& job, const fs::path& folder) {
 Report Generate(const RecipeBook& book, const fs::path& folder, int jobs) {
     std::vector<Job> work;
     for (const Recipe& r : book.videos) work.push_back({Kind::video, &r});  // the longest first
+    for (const Recipe& r : book.music) work.push_back({Kind::music, &r});
     for (const Recipe& r : book.voices) work.push_back({Kind::voice, &r});
     for (const Recipe& r : book.images) work.push_back({Kind::image, &r});
     for (const Recipe& r : book.sounds) work.push_back({Kind::sound, &r});
@@ -92,7 +103,7 @@ Report Generate(const RecipeBook& book, const fs::path& folder, int jobs) {
     std::map<std::pair<bool, std::string>, size_t> seen;  // (is audio, path) -> first job
     std::vector<bool> duplicate(work.size(), false);
     for (size_t i = 0; i < work.size(); ++i) {
-        bool audio = work[i].kind == Kind::sound || work[i].kind == Kind::voice;
+        bool audio = work[i].kind == Kind::sound || work[i].kind == Kind::voice || work[i].kind == Kind::music;
         if (!seen.emplace(std::make_pair(audio, work[i].recipe->path()), i).second) {
             duplicate[i] = true;
             outcomes[i].note = work[i].recipe->path() + ": made by two recipes; the first one is used";

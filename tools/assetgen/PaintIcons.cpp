@@ -87,6 +87,43 @@ const std::map<std::string, Glyph>& Glyphs() {
              for (float x : {-0.3f, 0.3f})
                  r.Fill(RoundRect({c.x + x * u, c.y}, {u * 0.15f, u * 0.6f}, u * 0.06f), Solid(kWhite));
          }},
+        {"music",
+         [](Raster& r, Vec c, float u, Rgba) {
+             for (float x : {-0.45f, 0.35f}) r.Fill(Circle({c.x + x * u, c.y + u * 0.45f}, u * 0.2f), Solid(kWhite));
+             Bar(r, {c.x - u * 0.3f, c.y + u * 0.45f}, {c.x - u * 0.3f, c.y - u * 0.55f}, u * 0.08f);
+             Bar(r, {c.x + u * 0.5f, c.y + u * 0.45f}, {c.x + u * 0.5f, c.y - u * 0.7f}, u * 0.08f);
+             Bar(r, {c.x - u * 0.3f, c.y - u * 0.55f}, {c.x + u * 0.5f, c.y - u * 0.7f}, u * 0.14f);
+         }},
+        {"gear",
+         [](Raster& r, Vec c, float u, Rgba b) {
+             r.Fill(Star(c, u * 0.75f, u * 0.55f, 8), Solid(kWhite));
+             r.Fill(Circle(c, u * 0.25f), Solid(b));
+         }},
+        {"next",
+         [](Raster& r, Vec c, float u, Rgba) {
+             r.Fill(Polygon({{c.x - u * 0.5f, c.y - u * 0.5f}, {c.x + u * 0.3f, c.y}, {c.x - u * 0.5f, c.y + u * 0.5f}}),
+                    Solid(kWhite));
+             r.Fill(RoundRect({c.x + u * 0.45f, c.y}, {u * 0.09f, u * 0.5f}, u * 0.03f), Solid(kWhite));
+         }},
+        {"previous",
+         [](Raster& r, Vec c, float u, Rgba) {
+             r.Fill(Polygon({{c.x + u * 0.5f, c.y - u * 0.5f}, {c.x - u * 0.3f, c.y}, {c.x + u * 0.5f, c.y + u * 0.5f}}),
+                    Solid(kWhite));
+             r.Fill(RoundRect({c.x - u * 0.45f, c.y}, {u * 0.09f, u * 0.5f}, u * 0.03f), Solid(kWhite));
+         }},
+        {"loop",
+         [](Raster& r, Vec c, float u, Rgba) {
+             r.Fill(Ring(c, u * 0.55f, u * 0.1f), Solid(kWhite));
+             r.Fill(Polygon({{c.x + u * 0.35f, c.y - u * 0.1f}, {c.x + u * 0.75f, c.y - u * 0.1f}, {c.x + u * 0.55f, c.y + u * 0.2f}}),
+                    Solid(kWhite));
+         }},
+        {"globe",
+         [](Raster& r, Vec c, float u, Rgba) {
+             r.Fill(Ring(c, u * 0.65f, u * 0.08f), Solid(kWhite));
+             Bar(r, {c.x - u * 0.65f, c.y}, {c.x + u * 0.65f, c.y}, u * 0.07f);
+             Bar(r, {c.x, c.y - u * 0.65f}, {c.x, c.y + u * 0.65f}, u * 0.07f);
+             r.Fill(Ring(c, u * 0.3f, u * 0.06f), Solid(kWhite));
+         }},
         {"skip",
          [](Raster& r, Vec c, float u, Rgba) {
              for (float x : {-0.45f, 0.15f})

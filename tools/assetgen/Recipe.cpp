@@ -147,6 +147,7 @@ RecipeBook ReadRecipeBook(const std::string& file) {
     read("sounds", book.sounds);
     read("voices", book.voices);
     read("videos", book.videos);
+    read("music", book.music);
     return book;
 }
 

@@ -60,7 +60,7 @@ uint64_t Fnv1a(std::string_view text);
 // The recipes of one stage, read from its recipe file.
 struct RecipeBook {
     SharedPalette palette;
-    std::vector<Recipe> images, sounds, voices, videos;
+    std::vector<Recipe> images, sounds, voices, videos, music;
 };
 
 // Throws RecipeError for a file that cannot be read or is not shaped as a recipe book.

@@ -6,6 +6,7 @@
 
 #include "backends/null/AudioProbe.h"
 #include "backends/sdl/PcmClip.h"
+#include "backends/sdl/SoundStream.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -40,6 +41,13 @@ void PcmClip::Decode() const {
 std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, std::string& error) {
     std::shared_ptr<AudioClip> header = ProbeAudio(file, error);
     if (!header) return nullptr;
+    if (header->length > kStreamLongerThan) {
+        auto clip = std::make_shared<StreamClip>(file);
+        clip->length = header->length;
+        clip->channels = header->channels;
+        clip->frequency = header->frequency;
+        return clip;
+    }
     auto clip = std::make_shared<PcmClip>(file);
     clip->length = header->length;
     clip->channels = header->channels;

@@ -8,9 +8,13 @@
 
 namespace ts {
 
+// Clips longer than this are streamed (backends/sdl/SoundStream.h): music, mostly.
+inline constexpr float kStreamLongerThan = 10;  // seconds
+
 // The decoder the real backend registers for audio clips (WAV, Ogg Vorbis or Opus, MP3): the
 // file's header is read as the stage loads, and the samples are decoded when the clip is first
-// played (PcmClip::Decode). A clip whose header does not give its length is decoded at once.
+// played (PcmClip::Decode), or as it plays when it is long. A clip whose header does not give
+// its length is decoded at once.
 std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, std::string& error);
 
 // The whole file through SDL_mixer, at the mix format, onto `samples`. SDL_mixer must be open

@@ -87,6 +87,7 @@ bool AudioOut::FinishCapture() {
 }
 
 void AudioOut::Step(double seconds) {
+    mixer_.Feed();
     if (mode_ == Mode::frameClock) {
         owed_ += seconds * kMixRate;
         auto frames = int64_t(std::floor(owed_));

@@ -39,8 +39,8 @@ public:
     bool FinishCapture();
     bool capturing() const { return capturing_; }
 
-    // Frame step: on the frame clock, mixes `seconds` of sound; in every mode, writes what
-    // was mixed since the last step to the capture file.
+    // Frame step: feeds the streamed voices; on the frame clock, mixes `seconds` of sound; in
+    // every mode, writes what was mixed since the last step to the capture file.
     void Step(double seconds);
     // The sound device went away: go on silent, on the frame clock.
     void DeviceLost();

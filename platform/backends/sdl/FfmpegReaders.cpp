@@ -189,14 +189,44 @@ void SoundReader::Convert(const uint8_t** in, int count, std::vector<int16_t>& s
 
 bool SoundReader::Decode(int frames, std::vector<int16_t>& samples) {
     for (int i = 0; i < frames && !done_; ++i) {
+        const size_t before = samples.size();
         if (NextFrame()) {
+            if (seekedTo_ >= 0) {
+                const AVStream* stream = format_->streams[stream_];
+                const int64_t pts = frame_->best_effort_timestamp;
+                const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+                if (pts != AV_NOPTS_VALUE)
+                    drop_ = std::llround((seekedTo_ - double(pts - start) * av_q2d(stream->time_base)) * kMixRate);
+                seekedTo_ = -1;
+            }
             Convert(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples, samples);
         } else {
             Convert(nullptr, 0, samples);  // what the resampler still holds
             done_ = true;
         }
+        if (drop_ > 0) {
+            const auto dropped = std::min<int64_t>(drop_, int64_t(samples.size() - before) / kMixChannels);
+            samples.erase(samples.begin() + std::ptrdiff_t(before),
+                          samples.begin() + std::ptrdiff_t(before + size_t(dropped) * kMixChannels));
+            drop_ -= dropped;
+        }
     }
     return done_;
+}
+
+void SoundReader::Seek(double seconds) {
+    const AVStream* stream = format_->streams[stream_];
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const auto target = start + int64_t(std::max(seconds, 0.0) / av_q2d(stream->time_base));
+    if (av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD);  // from the start, then passed over
+    avcodec_flush_buffers(codec_);
+    swr_close(resample_);  // what it held belongs to the old place
+    swr_init(resample_);
+    draining_ = false;
+    done_ = false;
+    drop_ = 0;
+    seekedTo_ = std::max(seconds, 0.0);
 }
 
 }  // namespace ts

@@ -86,11 +86,16 @@ public:
     // Decodes up to `frames` more frames of the stream (a frame being a few thousand samples)
     // onto `samples`; true once the whole track is there.
     bool Decode(int frames, std::vector<int16_t>& samples);
+    // From here on, Decode goes on with the sample `seconds` into the track (to the sample
+    // where the file's timestamps say; from the start of the nearest packet where they do not).
+    void Seek(double seconds);
 
 private:
     void Convert(const uint8_t** in, int count, std::vector<int16_t>& samples);
     SwrContext* resample_ = nullptr;
     bool done_ = false;
+    double seekedTo_ = -1;  // seconds: after a seek, until the first frame has placed it
+    int64_t drop_ = 0;      // sample frames still to pass over after a seek
 };
 
 }  // namespace ts

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "backends/sdl/PcmClip.h"
+#include "backends/sdl/SoundStream.h"
+#include "runtime/Log.h"
 
 namespace ts {
 namespace {
@@ -24,8 +26,19 @@ VoiceId VoiceMixer::Start(const VoiceStart& s) {
     const auto* pcm = dynamic_cast<const PcmClip*>(s.clip.get());
     if (pcm) pcm->Decode();
     int64_t frames = pcm ? pcm->frames() : FramesOf(s.clip->length);
+    std::shared_ptr<SoundStream> stream;
+    if (auto streamed = std::dynamic_pointer_cast<const StreamClip>(s.clip)) {
+        std::string error;
+        stream = SoundStream::Open(streamed, s.offset, error);
+        if (!stream) {
+            if (!streamed->failureReported) Log::Error(streamed->file.string() + ": cannot be decoded: " + error);
+            streamed->failureReported = true;
+            frames = 0;
+        }
+    }
     std::lock_guard lock(mutex_);
-    voices_.push_back({nextId_, s.clip, pcm, frames, std::min(FramesOf(s.offset), frames), s.volume, s.loop, false});
+    voices_.push_back({nextId_, s.clip, pcm, std::move(stream), frames, std::min(FramesOf(s.offset), frames), s.volume,
+                       s.loop, false});
     return nextId_++;
 }
 
@@ -51,12 +64,37 @@ void VoiceMixer::SetVolume(VoiceId id, float volume) {
 
 void VoiceMixer::SetLoop(VoiceId id, bool loop) {
     std::lock_guard lock(mutex_);
-    if (Voice* v = Find(id)) v->loop = loop;
+    Voice* v = Find(id);
+    if (!v) return;
+    v->loop = loop;
+    if (v->stream && !loop) v->stream->StopLooping();
 }
 
 void VoiceMixer::Seek(VoiceId id, double seconds) {
-    std::lock_guard lock(mutex_);
-    if (Voice* v = Find(id)) v->position = std::min(FramesOf(seconds), v->frames);
+    std::shared_ptr<SoundStream> stream;
+    bool loop = false;
+    {
+        std::lock_guard lock(mutex_);
+        Voice* v = Find(id);
+        if (!v) return;
+        v->position = std::min(FramesOf(seconds), v->frames);
+        if (!v->stream) return;
+        v->stream->Restart(double(v->position) / kMixRate);
+        stream = v->stream;
+        loop = v->loop;
+    }
+    stream->Fill(loop);  // at once: the mix would otherwise wait for the next frame
+}
+
+void VoiceMixer::Feed() {
+    std::vector<std::pair<std::shared_ptr<SoundStream>, bool>> streams;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Voice& v : voices_)
+            if (v.stream) streams.emplace_back(v.stream, v.loop);
+    }
+    // Decoded outside the lock: the sound device's thread mixes meanwhile.
+    for (auto& [stream, loop] : streams) stream->Fill(loop);
 }
 
 double VoiceMixer::Position(VoiceId id) const {
@@ -82,6 +120,11 @@ void VoiceMixer::Mix(int16_t* out, int frames) {
     sum_.assign(size_t(frames) * kMixChannels, 0.0f);
     std::erase_if(voices_, [&](Voice& v) {
         if (v.paused) return false;
+        if (v.stream) {
+            bool ended = false;
+            v.stream->MixInto(sum_.data(), frames, v.volume, v.position, ended);
+            return ended;
+        }
         for (int done = 0; done < frames;) {
             if (v.position >= v.frames) {
                 if (!v.loop || v.frames == 0) return true;

@@ -10,12 +10,15 @@
 namespace ts {
 
 class PcmClip;
+class SoundStream;
 
 // The real mixer: sums the decoded samples of every voice (backends/sdl/PcmClip.h) into the
 // output, each at its volume. Frame-thread calls and Mix, from the sound device's thread or
 // from the frame step, share one lock. A clip without samples (one the backend did not decode)
-// plays as silence of its length, so channels still end and loop on time. The sum goes through
-// a limiter: overlapping loud clips bend under full scale instead of clipping.
+// plays as silence of its length, so channels still end and loop on time. A long clip
+// (backends/sdl/SoundStream.h) is decoded as it plays, by Feed; one whose file cannot be read
+// then is reported once and ends at once. The sum goes through a limiter: overlapping loud
+// clips bend under full scale instead of clipping.
 class VoiceMixer : public AudioMixer {
 public:
     VoiceMixer();
@@ -32,6 +35,8 @@ public:
     // Writes the next `frames` sample frames (interleaved stereo, kMixRate) of every voice
     // mixed together, and moves the voices on by as much.
     void Mix(int16_t* out, int frames);
+    // Frame step, before the frame's mix: decodes what the streamed voices will need next.
+    void Feed();
 
     size_t voiceCount() const;
 
@@ -39,7 +44,8 @@ private:
     struct Voice {
         VoiceId id;
         std::shared_ptr<const AudioClip> clip;
-        const PcmClip* pcm;  // null: silence
+        const PcmClip* pcm;  // null: silence, or streamed
+        std::shared_ptr<SoundStream> stream;
         int64_t frames;      // the clip's length in sample frames
         int64_t position;    // sample frames into the clip
         float volume;

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio/AudioClip.h"
+#include "backends/sdl/FfmpegReaders.h"
+
+namespace ts {
+
+// A long clip (music), played from its file: each voice decodes it a little ahead of the
+// mix, so a minute of music holds under a second of samples, not a minute of them.
+class StreamClip : public AudioClip {
+public:
+    explicit StreamClip(std::filesystem::path file) : file(std::move(file)) {}
+    const std::filesystem::path file;
+    mutable bool failureReported = false;  // frame thread: a file that stops decoding is told once
+};
+
+// One playing of a StreamClip: a decoder on the frame thread feeding decoded stretches to the
+// mixing thread. Open, Fill, Restart and StopLooping are frame-thread calls; MixInto is the
+// mix's. A stretch carries its place in the clip, so a lap or a seek lines up with the mix.
+class SoundStream {
+public:
+    static constexpr double kAhead = 0.75;  // seconds decoded ahead of the mix
+
+    // The clip's file, from `offset` seconds, with the first stretch decoded. Null, with
+    // `error` set, when the file cannot be read as sound.
+    static std::unique_ptr<SoundStream> Open(std::shared_ptr<const StreamClip> clip, double offset, std::string& error);
+
+    // Decodes until kAhead is ready or the file ends; at its end, starts another lap when
+    // `loop`, and otherwise lets the mix run out. A file that gives no sound at all is
+    // reported (once for its clip) and ends.
+    void Fill(bool loop);
+    // Plays from `seconds` on: what was decoded ahead is dropped; the next Fill goes on there.
+    void Restart(double seconds);
+    // The loop was switched off: what was decoded of the next lap is dropped.
+    void StopLooping();
+
+    // Adds what is ready of the next `frames` sample frames, at `volume`, onto `sum`
+    // (interleaved stereo) and moves `position` (sample frames into the clip) on by as much.
+    // Fewer frames than asked are mixed when the decoder is behind; `ended` turns true once the
+    // last of the clip has been mixed.
+    int MixInto(float* sum, int frames, float volume, int64_t& position, bool& ended);
+
+    int64_t readyFrames() const;  // decoded and not mixed yet
+
+private:
+    struct Stretch {
+        int64_t start;  // sample frames into the clip
+        int lap;
+        std::vector<int16_t> samples;
+        size_t used = 0;  // sample frames mixed
+    };
+
+    explicit SoundStream(std::shared_ptr<const StreamClip> clip) : clip_(std::move(clip)) {}
+
+    std::shared_ptr<const StreamClip> clip_;
+    SoundReader reader_;  // frame thread only, as are the next four
+    int64_t decodedTo_ = 0;
+    int lap_ = 0;
+    bool readerDone_ = false;
+    double seekTo_ = -1;  // seconds, for the next Fill; negative: none
+
+    mutable std::mutex mutex_;  // the rest
+    std::deque<Stretch> ready_;
+    int64_t readyFrames_ = 0;
+    bool finished_ = false;  // nothing more is coming: the mix ends with what is ready
+};
+
+}  // namespace ts
