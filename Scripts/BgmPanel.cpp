@@ -36,7 +36,14 @@ void BgmPanel::OnFirstFrame() {
     if (PlayButton) playImage = PlayButton->GetComponent<Image>();
 }
 
+void BgmPanel::OnFrame() {
+    if (!isPlayBgm || endShown_ || lastClip_.expired() || Sounding()) return;
+    ShowButton("Image/UI/Play");  // ended by itself: the state stays, the button offers to play again
+    endShown_ = true;
+}
+
 void BgmPanel::ShowButton(const char* sprite) {
+    endShown_ = false;
     if (!playImage) return;
     Resources* r = Resources::Of(stage());
     playImage->sprite = r ? r->Load<Sprite>(sprite) : nullptr;

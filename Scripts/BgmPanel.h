@@ -13,8 +13,9 @@ namespace ts {
 //
 // Differences from the plain state machine, so the panel never lies about what is heard:
 // a track that ended by itself (no loop) counts as not sounding, so the button and choosing
-// the same track start it again; the current track is told apart by the clip itself, not by
-// its name (two folders may hold tracks of one name).
+// the same track start it again, and the button shows the play picture from then on; the
+// current track is told apart by the clip itself, not by its name (two folders may hold
+// tracks of one name).
 class BgmPanel : public Component {
 public:
     const TypeInfo& type() const override;
@@ -42,12 +43,14 @@ public:
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     bool Sounding() const;  // the channel really plays the track last started
     void ShowButton(const char* sprite);
 
     std::weak_ptr<AudioClip> lastClip_;
+    bool endShown_ = false;  // the track ended by itself and the button says so
 };
 
 }  // namespace ts

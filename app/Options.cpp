@@ -18,6 +18,8 @@ const char* const kUsage =
     "  --screenshot T:FILE   write the frame rendered at stage time T seconds to FILE (PNG);\n"
     "                        may be repeated\n"
     "  --audio-out FILE      write everything the mixer produced to FILE (WAV, 44.1 kHz stereo)\n"
+    "  --preferences FILE    keep the settings in FILE (default: the user's configuration folder\n"
+    "                        in a window, memory only headless)\n"
     "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"
     "  --seed N              seed of the shared random source\n"
     "  --help                this text\n"
@@ -85,6 +87,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
         } else if (a == "--audio-out") {
             if (!takes() || !*value) return Bad("--audio-out needs a file");
             o.audioOut = value;
+        } else if (a == "--preferences") {
+            if (!takes() || !*value) return Bad("--preferences needs a file");
+            o.preferences = value;
         } else if (a == "--size") {
             const std::string_view v = takes() ? value : "";
             const size_t x = v.find('x');

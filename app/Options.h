@@ -24,6 +24,7 @@ struct Options {
     std::string script;
     std::vector<Screenshot> screenshots;
     std::string audioOut;
+    std::string preferences;  // the preferences file; empty: the user's in a window, none headless
     std::optional<uint64_t> seed;
     int width = 1280, height = 720;  // pixels
 };

@@ -54,6 +54,7 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     so.headless = o.headless;
     so.width = o.width;
     so.height = o.height;
+    so.preferences = o.preferences;
     host->backend_ = SdlBackend::Start(host->stage_, so, error);
     if (!host->backend_) {
         std::fprintf(stderr, "toystage: %s%s\n", error.c_str(),

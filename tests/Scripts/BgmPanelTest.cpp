@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BgmPanel.h"
+#include "BgmSeekSlider.h"
+#include "BgmTrackList.h"
 #include "SetAudioName.h"
 #include "backends/null/NullAudio.h"
 #include "render/Sprite.h"
@@ -27,7 +29,12 @@ const char* kStage = R"({"objects": [
     {"name": "A", "rect": {}, "components": [{"type": "SetAudioName", "audioClip": "Audio/Music/One/song"}],
      "children": [{"name": "Label", "rect": {}, "components": [{"type": "Text"}]}]},
     {"name": "B", "rect": {}, "components": [{"type": "SetAudioName", "audioClip": "Audio/Music/beat"}]},
-    {"name": "Twin", "rect": {}, "components": [{"type": "SetAudioName", "audioClip": "Audio/Music/Two/song"}]}]}
+    {"name": "Twin", "rect": {}, "components": [{"type": "SetAudioName", "audioClip": "Audio/Music/Two/song"}]},
+    {"name": "Gone", "rect": {}, "components": [{"type": "SetAudioName"}]},
+    {"name": "Steps", "rect": {}, "components": [
+      {"type": "BgmTrackList", "entries": ["Canvas/A", "Canvas/Gone", "Canvas/B", "Canvas/Twin"]}]},
+    {"name": "Seek", "rect": {"sizeDelta": [400, 40]}, "components": [
+      {"type": "Slider"}, {"type": "BgmSeekSlider", "slider": "Canvas/Seek", "panel": "Music"}]}]}
 ]})";
 
 class MusicPanel : public ::testing::Test {
@@ -121,6 +128,7 @@ TEST_F(MusicPanel, ATrackThatEndedIsStartedAgainNotResumedInSilence) {
     panel.PlayOrPause();
     Step(2.5);  // the two-second track ended, no loop
     EXPECT_TRUE(panel.isPlayBgm);
+    EXPECT_EQ(Button(), "Image/UI/Play");  // what the button does now
     Choose("Canvas/B");  // the same track: it plays again
     EXPECT_EQ(f.audio().StartCount("Audio/Music/beat"), 2u);
     Step(2.5);
@@ -145,6 +153,49 @@ TEST_F(MusicPanel, TheChannelsLoopDecidesWhatHappensAtTheEnd) {
     Step(2.5);
     EXPECT_NEAR(Position(), 0.5, 0.05);
     EXPECT_EQ(f.audio().StartCount(), 1u);
+}
+
+TEST_F(MusicPanel, NextAndPreviousGoRoundTheEntriesPassingOverATrackThatIsMissing) {
+    auto& steps = f.Get<BgmTrackList>("Canvas/Steps");
+    auto track = [&] { return f.Get<AudioSource>("Music").clip; };
+    steps.Next();  // no track yet: the first entry
+    EXPECT_EQ(track(), f.Get<SetAudioName>("Canvas/A").audioClip);
+    panel.PlayOrPause();
+    steps.Next();  // over the entry whose file is missing, and at once while playing
+    EXPECT_EQ(track(), f.Get<SetAudioName>("Canvas/B").audioClip);
+    EXPECT_EQ(f.audio().StartCount("Audio/Music/beat"), 1u);
+    steps.Next();  // the other "song": told apart from the first by its clip
+    EXPECT_EQ(track(), f.Get<SetAudioName>("Canvas/Twin").audioClip);
+    steps.Next();
+    EXPECT_EQ(track(), f.Get<SetAudioName>("Canvas/A").audioClip);
+    steps.Previous();
+    EXPECT_EQ(track(), f.Get<SetAudioName>("Canvas/Twin").audioClip);
+    EXPECT_TRUE(f.Get<AudioSource>("Music").isPlaying());
+}
+
+TEST_F(MusicPanel, TheSeekSliderShowsThePositionAndMovesItPlayingOrPaused) {
+    auto& slider = f.Get<Slider>("Canvas/Seek");
+    Choose("Canvas/A");
+    slider.SetValue(5);  // not started: there is nothing to move
+    Step(0.1);
+    EXPECT_FLOAT_EQ(slider.value(), 0);
+    panel.PlayOrPause();
+    Step(1);
+    EXPECT_NEAR(slider.value(), 1, 0.05);
+    EXPECT_FLOAT_EQ(slider.maxValue(), 20);
+    slider.SetValue(12);
+    Step(0.5);
+    EXPECT_NEAR(Position(), 12.5, 0.05);
+    EXPECT_NEAR(slider.value(), 12.5, 0.05);
+    panel.PlayOrPause();  // paused
+    slider.SetValue(4);
+    Step(0.5);
+    EXPECT_NEAR(Position(), 4, 0.01);
+    EXPECT_FALSE(f.Get<AudioSource>("Music").isPlaying());
+    panel.PlayOrPause();  // resumed where the slider put it
+    Step(0.5);
+    EXPECT_NEAR(Position(), 4.5, 0.05);
+    EXPECT_EQ(f.log.Count(LogLevel::warning), 0u);
 }
 
 }  // namespace

@@ -133,13 +133,13 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
 
     PointerInput::Install(stage_);
     BackAction::Install(stage_);
-    if (options.headless) {
+    if (options.headless)
         SystemOpener::Install(stage_, std::make_unique<NullOpener>());
-        Preferences::Install(stage_, {});
-    } else {
+    else
         SystemOpener::Install(stage_, std::make_unique<PosixOpener>());
-        Preferences::Install(stage_, Preferences::DefaultFile());
-    }
+    Preferences::Install(stage_, !options.preferences.empty() ? options.preferences
+                                 : options.headless           ? std::filesystem::path()
+                                                              : Preferences::DefaultFile());
 }
 
 void SdlBackend::FitScreen() {

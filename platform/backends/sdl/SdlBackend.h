@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,10 +14,13 @@ class Stage;
 
 struct SdlOptions {
     // No display and no sound card: frames are drawn into a picture in memory, sound is mixed
-    // on the frame clock, preferences stay in memory and web addresses are only recorded.
+    // on the frame clock, preferences stay in memory (unless a file is given) and web addresses
+    // are only recorded.
     bool headless = false;
     int width = 1280, height = 720;  // pixels: the window's first size, or the headless picture's
     bool threads = true;             // video on threads of its own (off: the web build's slices)
+    // Where the settings are kept; empty: Preferences::DefaultFile() in a window, memory headless.
+    std::filesystem::path preferences;
 };
 
 // The real backend: every engine service of the stage done with SDL2, SDL2_mixer, SDL2_image,
