@@ -106,7 +106,7 @@ TEST(DemoStage, EveryAssetItNamesHasARecipeOrAFile) {
     std::set<std::string> named, made;
     CollectPaths(ReadJson(kDemo / "stage.json"), named);
     const nlohmann::json recipes = ReadJson(kDemo / "recipes.json");
-    for (const char* group : {"images", "sounds", "voices", "videos"})
+    for (const char* group : {"images", "sounds", "voices", "videos", "music"})
         for (const auto& r : recipes[group]) made.insert(r["path"].get<std::string>());
     EXPECT_GT(named.size(), 100u);
     for (const std::string& path : named) {

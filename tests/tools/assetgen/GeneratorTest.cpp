@@ -29,7 +29,8 @@ constexpr const char* kBook = R"({
     {"path": "Audio/take", "kind": "sweep", "seconds": 0.2, "repeat": 2, "every": 0.3}
   ],
   "voices": [{"path": "Audio/Voice/Hi", "text": "Hello there!"}],
-  "videos": [{"path": "Video/X", "title": "X", "size": [64, 36], "fps": 10, "seconds": 0.5}]
+  "videos": [{"path": "Video/X", "title": "X", "size": [64, 36], "fps": 10, "seconds": 0.5}],
+  "music": [{"path": "Audio/Music/Tune", "seconds": 4, "tempo": 120, "mode": "minor"}]
 })";
 
 std::string Slurp(const fs::path& f) {
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(GeneratorTest, EveryKindIsWrittenAndReadByTheEngine) {
     Report r = Run();
-    EXPECT_EQ(r.written, 6);
+    EXPECT_EQ(r.written, 7);
     EXPECT_EQ(r.failed, 0) << ::testing::PrintToString(r.notes);
     EXPECT_EQ(r.spoken + r.toned, 1);
 
@@ -71,6 +72,9 @@ TEST_F(GeneratorTest, EveryKindIsWrittenAndReadByTheEngine) {
     auto voice = ts::ProbeAudio(stage.path() / "Audio/Voice/Hi.wav", error);
     ASSERT_TRUE(voice) << error;
     EXPECT_GT(voice->length, 0.4);  // two words take a while to say, spoken or toned
+    auto tune = ts::ProbeAudio(stage.path() / "Audio/Music/Tune.ogg", error);
+    ASSERT_TRUE(tune) << error;
+    EXPECT_NEAR(tune->length, 4.5, 0.01);  // two bars of two seconds, and the last note ringing out
 
     auto video = ts::ProbeVideo(stage.path() / "Video/X.mp4", error);
     ASSERT_TRUE(video) << error;
@@ -79,7 +83,7 @@ TEST_F(GeneratorTest, EveryKindIsWrittenAndReadByTheEngine) {
     EXPECT_NEAR(video->length, 0.5, 0.05);
     EXPECT_NEAR(video->frameRate, 10, 0.01);
     EXPECT_TRUE(video->hasSound) << "a video without a sound track leaves the stage silent while it plays";
-    for (const char* f : {"Image/Card.png", "Audio/start.wav", "Video/X.mp4"})
+    for (const char* f : {"Image/Card.png", "Audio/start.wav", "Video/X.mp4", "Audio/Music/Tune.ogg"})
         EXPECT_TRUE(IsGenerated(stage.path() / f)) << f;
 }
 
@@ -90,7 +94,7 @@ TEST_F(GeneratorTest, TheSameRecipesGiveTheSameBytesWhateverTheThreads) {
     for (const auto& e : fs::recursive_directory_iterator(stage.path()))
         if (e.is_regular_file()) files.push_back(e.path()), first.push_back(Slurp(e.path()));
     Report again = Run(4);  // writes over its own files
-    EXPECT_EQ(again.written, 6);
+    EXPECT_EQ(again.written, 7);
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Slurp(files[i]), first[i]) << files[i];
 }
 
@@ -101,7 +105,7 @@ TEST_F(GeneratorTest, AnAuthorsFileAtTheSamePathIsKept) {
     stage.Write("Audio/start.ogg", "an author's sound");
     Report r = Run();
     EXPECT_EQ(r.kept, 2);
-    EXPECT_EQ(r.written, 4);
+    EXPECT_EQ(r.written, 5);
     EXPECT_EQ(Slurp(stage.path() / "Image/Card.png"), "an author's picture");
     // The generated WAV would win over the Ogg file (the engine tries .wav first): it is gone.
     EXPECT_FALSE(fs::exists(stage.path() / "Audio/start.wav"));
