@@ -13,6 +13,7 @@
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/AudioOut.h"
 #include "backends/sdl/PcmClip.h"
+#include "backends/sdl/SoundStream.h"
 #include "backends/sdl/VoiceMixer.h"
 
 namespace ts {
@@ -68,6 +69,18 @@ void PlaySeconds(benchmark::State& state, bool streamed) {
 
 void BM_Music_Streamed(benchmark::State& state) { PlaySeconds(state, true); }
 void BM_Music_DecodedWhole(benchmark::State& state) { PlaySeconds(state, false); }
+// What starting a track costs the frame: opening its file and decoding the first stretch.
+void BM_Music_Start(benchmark::State& state) {
+    std::string error;
+    auto clip = std::dynamic_pointer_cast<const StreamClip>(DecodeAudioClip(kTrack, error));
+    if (!clip) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(SoundStream::Open(clip, 0, error));
+}
+
+BENCHMARK(BM_Music_Start)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Music_Streamed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Music_DecodedWhole)->Unit(benchmark::kMillisecond);
 

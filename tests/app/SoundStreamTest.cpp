@@ -91,14 +91,18 @@ TEST_P(Streamed, PlaysSeeksAndPausesWithUnderASecondDecodedAhead) {
     std::string error;
     auto stream = SoundStream::Open(std::static_pointer_cast<const StreamClip>(clip), 2, error);
     ASSERT_TRUE(stream) << error;
+    EXPECT_GE(stream->readyFrames(), int64_t(SoundStream::kFirst * kMixRate));
+    EXPECT_LT(stream->readyFrames(), int64_t(SoundStream::kAhead * kMixRate));  // the rest comes in later frames
+    for (int i = 0; i < 4; ++i) stream->Fill(false);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(stream->readyFrames(), int64_t(SoundStream::kAhead * kMixRate));
+        EXPECT_GE(stream->readyFrames(), int64_t((SoundStream::kAhead - SoundStream::kStep) * kMixRate));
         EXPECT_LE(stream->readyFrames(), int64_t((SoundStream::kAhead + 0.1) * kMixRate));
         std::vector<float> sum(size_t(kMixRate) / 2 * kMixChannels);
         int64_t position = 0;
         bool ended = false;
         EXPECT_EQ(stream->MixInto(sum.data(), kMixRate / 2, 1, position, ended), kMixRate / 2);
         EXPECT_NEAR(double(position) / kMixRate, 2.5 + 0.5 * i, 0.01);
+        stream->Fill(false);
         stream->Fill(false);
     }
 }
@@ -115,6 +119,7 @@ TEST_P(Streamed, TheEndLoopsOrEndsAsTheLoopSaysEvenWhenTheNextLapIsDecodedAlread
     // The decoder has gone into the next lap (0.75 s ahead of 11.5 s): switching the loop off
     // still ends the clip at its end.
     m.Seek(v, kLength - 0.5);
+    for (int i = 0; i < 4; ++i) m.Feed();
     m.SetLoop(v, false);
     Play(m, 1.0);
     EXPECT_EQ(m.State(v), VoiceState::ended);

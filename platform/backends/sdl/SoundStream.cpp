@@ -16,11 +16,11 @@ std::unique_ptr<SoundStream> SoundStream::Open(std::shared_ptr<const StreamClip>
     std::unique_ptr<SoundStream> s(new SoundStream(std::move(clip)));
     if (!s->reader_.Open(s->clip_->file, error)) return nullptr;
     if (offset > 0) s->Restart(offset);
-    s->Fill(false);
+    s->Fill(false, kFirst);
     return s;
 }
 
-void SoundStream::Fill(bool loop) {
+void SoundStream::Fill(bool loop, double seconds) {
     if (seekTo_ >= 0) {
         reader_.Seek(seekTo_);
         decodedTo_ = FramesOf(seekTo_);
@@ -29,7 +29,7 @@ void SoundStream::Fill(bool loop) {
     }
     bool emptyLap = decodedTo_ == 0;  // a lap that gives nothing would loop for ever
     std::vector<int16_t> samples;
-    for (;;) {
+    for (int64_t budget = FramesOf(seconds); budget > 0;) {
         if (readerDone_) {
             if (decodedTo_ == 0 && !clip_->failureReported) {
                 clip_->failureReported = true;
@@ -61,6 +61,7 @@ void SoundStream::Fill(bool loop) {
         ready_.push_back({decodedTo_, lap_, std::move(samples)});
         readyFrames_ += n;
         decodedTo_ += n;
+        budget -= n;
     }
 }
 

@@ -27,15 +27,17 @@ public:
 class SoundStream {
 public:
     static constexpr double kAhead = 0.75;  // seconds decoded ahead of the mix
+    static constexpr double kFirst = 0.1;   // seconds decoded at a start or a seek, in that call
+    static constexpr double kStep = 0.25;   // seconds decoded at most by one Fill: no frame stalls
 
     // The clip's file, from `offset` seconds, with the first stretch decoded. Null, with
     // `error` set, when the file cannot be read as sound.
     static std::unique_ptr<SoundStream> Open(std::shared_ptr<const StreamClip> clip, double offset, std::string& error);
 
-    // Decodes until kAhead is ready or the file ends; at its end, starts another lap when
-    // `loop`, and otherwise lets the mix run out. A file that gives no sound at all is
-    // reported (once for its clip) and ends.
-    void Fill(bool loop);
+    // Decodes `seconds` more, or less when kAhead is ready or the file ends; at its end,
+    // starts another lap when `loop`, and otherwise lets the mix run out. A file that gives
+    // no sound at all is reported (once for its clip) and ends.
+    void Fill(bool loop, double seconds = kStep);
     // Plays from `seconds` on: what was decoded ahead is dropped; the next Fill goes on there.
     void Restart(double seconds);
     // The loop was switched off: what was decoded of the next lap is dropped.

@@ -83,7 +83,7 @@ void VoiceMixer::Seek(VoiceId id, double seconds) {
         stream = v->stream;
         loop = v->loop;
     }
-    stream->Fill(loop);  // at once: the mix would otherwise wait for the next frame
+    stream->Fill(loop, SoundStream::kFirst);  // at once: the mix would otherwise wait for the next frame
 }
 
 void VoiceMixer::Feed() {
