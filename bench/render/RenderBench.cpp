@@ -53,7 +53,7 @@ std::filesystem::path SceneFolder() {
 
 void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
     Stage stage;
-    std::unique_ptr<SdlBackend> backend = Open(stage, {false, bench::kWidth, bench::kHeight, true, {}}, state);
+    std::unique_ptr<SdlBackend> backend = Open(stage, {false, bench::kWidth, bench::kHeight, true}, state);
     if (!backend) return;
     LoadStage(stage, SceneFolder());
     std::shared_ptr<Sprite> spot = Resources::Of(stage)->Load<Sprite>("Image/spot");

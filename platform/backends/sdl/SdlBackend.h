@@ -20,7 +20,7 @@ struct SdlOptions {
     int width = 1280, height = 720;  // pixels: the window's first size, or the headless picture's
     bool threads = true;             // video on threads of its own (off: the web build's slices)
     // Where the settings are kept; empty: Preferences::DefaultFile() in a window, memory headless.
-    std::filesystem::path preferences;
+    std::filesystem::path preferences{};  // {}: a start that lists the fields before it may leave it out
 };
 
 // The real backend: every engine service of the stage done with SDL2, SDL2_mixer, SDL2_image,
