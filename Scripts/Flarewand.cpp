@@ -4,12 +4,16 @@
 #include "Morvane.h"
 #include "SoundManager.h"
 #include "VideoManager.h"
+#include "audio/AudioClip.h"
 #include "content/AssetField.h"
+#include "content/ResourceRoot.h"
+#include "content/Resources.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
 #include "runtime/Log.h"
 #include "runtime/SequenceClock.h"
 #include "tween/Tween.h"
+#include "video/VideoClip.h"
 
 namespace ts {
 
@@ -61,7 +65,6 @@ const TypeInfo& Flarewand::type() const { return StaticType(); }
 TS_REGISTER_TYPE(Flarewand)
 
 namespace {
-void Sound(const char* path) { SoundManager::instance->PlaySound(path, 1); }
 void Shake(float amount, float duration) { CameraShake::instance->Toshake(amount, duration); }
 // Hidden and shown again, an effect plays from its start.
 void Replay(GameObject& effect) {
@@ -76,7 +79,7 @@ void PlaceAt(GameObject& half, const Transform& anchor) {
 }  // namespace
 
 void Flarewand::ToReadyFlarewand() {
-    Sound("Audio/insert");
+    Play("Audio/insert");
     Morvane& device = *Morvane::instance;
     if (!device.curChar) return;
     device.CardIcon->SetActive(false);
@@ -99,7 +102,7 @@ Routine Flarewand::ReadyFlarewand() {
 
     if (device.curCard && device.curCard->spriteRenderer) device.curCard->spriteRenderer->enabled = false;
     animator->SetTrigger("app");
-    Sound("Audio/cardapp");
+    Play("Audio/cardapp");
     if (device.curChar) stage().Destroy(&device.curChar->gameObject());
     device.transform().setPosition({0, 0, 0});
     device.partnerPos->gameObject().SetActive(false);
@@ -107,7 +110,7 @@ Routine Flarewand::ReadyFlarewand() {
     co_await t.At(3);
 
     animator->SetTrigger("start");
-    Sound("Audio/Flarewand/Flarewand");
+    Play("Audio/Flarewand/Flarewand");
     co_await t.At(5);
 }
 
@@ -124,8 +127,8 @@ void Flarewand::Henshin() {
     // Joined once: left on, the dragger's next arrival would replace the new hero and start a
     // second armour sequence over the first.
     if (axisConstrainedDragger) axisConstrainedDragger->enabled = false;
-    Sound("Audio/Flarewand/insertFlarewand");
-    if (VideoSwitchOn()) VideoManager::instance->PreloadVideo("Xu", false);
+    Play("Audio/Flarewand/insertFlarewand");
+    if (VideoSwitchOn()) Preload("Xu");
     if (auto* ani = wand->GetComponent<Animator>()) ani->SetTrigger("insert");
     if (auto* ani = flare->GetComponent<Animator>()) ani->SetTrigger("insert");
     Shake(0.1f, 0.1f);
@@ -142,7 +145,7 @@ Routine Flarewand::ReadyToArmor() {
     if (VideoSwitchOn())
         VideoManager::instance->PlayPreloadedVideo();
     else
-        Sound("Audio/Trans/Xu");
+        Play("Audio/Trans/Xu");
     Ani->SetActive(false);
     device.henshinbg->sprite = bgSp;
     device.henshinbg->gameObject().SetActive(true);
@@ -200,7 +203,7 @@ void Flarewand::EnableFlarewand() {
     // arrow mode must come back as a bow.
     if (isArrow) wpnAni->SetTrigger("arrow");
     device.removeArmorIcon->SetActive(false);
-    Sound("Audio/Flarewand/app");
+    Play("Audio/Flarewand/app");
 }
 
 void Flarewand::DisableFlarewand() {
@@ -212,7 +215,7 @@ void Flarewand::DisableFlarewand() {
 
 void Flarewand::ChangeMode() {
     if (isLongDragingArrow) return;
-    Sound("Audio/Flarewand/change");
+    Play("Audio/Flarewand/change");
     Shake(0.1f, 0.1f);
     wpnAni->SetTrigger(isArrow ? "sword" : "arrow");
     dragAxis->enabled = !isArrow;
@@ -221,7 +224,7 @@ void Flarewand::ChangeMode() {
 
 void Flarewand::SwordAttack() {
     if (isArrow) return;
-    Sound("Audio/Flarewand/swordattack");
+    Play("Audio/Flarewand/swordattack");
     Shake(0.1f, 0.1f);
     wpnAni->SetTrigger("swordattack");
 }
@@ -229,17 +232,17 @@ void Flarewand::SwordAttack() {
 void Flarewand::SwordSkill() {
     if (isArrow) return;
     if (!VideoSwitchOn()) {
-        Sound("Audio/Flarewand/swordskill");
+        Play("Audio/Flarewand/swordskill");
         return;
     }
-    Sound("Audio/Card/Lumivar/v2");
-    VideoManager::instance->PreloadVideo("SwordSkill", false);
+    Play("Audio/Card/Lumivar/v2");
+    Preload("SwordSkill");
     Invoke("PlayVideo", 1.5f);
 }
 
 void Flarewand::StartDragArrow() {
     if (!isArrow) return;
-    Sound("Audio/Flarewand/arrowstart");
+    Play("Audio/Flarewand/arrowstart");
     SetDragEffect(true);
 }
 
@@ -250,23 +253,23 @@ void Flarewand::SetDragEffect(bool flag) {
     dragLine->SetActive(flag);
 }
 
-void Flarewand::PlayXuliAudio() { Sound("Audio/Flarewand/xuli"); }
+void Flarewand::PlayXuliAudio() { Play("Audio/Flarewand/xuli"); }
 
 void Flarewand::StartLongDragingArrow() {
     isLongDragingArrow = true;
     StopAllRoutines();
     StartRoutine(LongDragingArrow());
-    Sound("Audio/Flarewand/ready");
-    Sound("Audio/Card/Vesk/v0");
+    Play("Audio/Flarewand/ready");
+    Play("Audio/Card/Vesk/v0");
     arrowSkillEffect->SetActive(true);
-    if (VideoSwitchOn()) VideoManager::instance->PreloadVideo("ArrowSkill", false);
+    if (VideoSwitchOn()) Preload("ArrowSkill");
 }
 
 Routine Flarewand::LongDragingArrow() {
     SequenceClock t(stage().clock());
     co_await t.At(7.642);
     while (isLongDragingArrow) {
-        Sound("Audio/Flarewand/wait");
+        Play("Audio/Flarewand/wait");
         co_await t.At(t.now() + 2.4);
     }
 }
@@ -279,21 +282,42 @@ void Flarewand::ArrowAttack() {
         if (VideoSwitchOn()) {
             PlayVideo();
         } else {
-            Sound("Audio/Flarewand/arrowskill");
+            Play("Audio/Flarewand/arrowskill");
             Replay(*arrowStrike);
             Shake(0.2f, 0.2f);
         }
     } else {
-        Sound("Audio/Flarewand/arrowattack");
+        Play("Audio/Flarewand/arrowattack");
         Replay(*arrowAttack);
         Shake(0.1f, 0.1f);
     }
     isLongDragingArrow = false;
 }
 
+void Flarewand::Play(const std::string& path) {
+    ReportIfMissing<AudioClip>(path);
+    SoundManager::instance->PlaySound(path, 1);
+}
+
+void Flarewand::Preload(const std::string& video) {
+    ReportIfMissing<VideoClip>("Video/" + video);
+    VideoManager::instance->PreloadVideo(video, false);
+}
+
+// The services stay silent about a clip that is not there; the wand names its own clips, so it
+// says, once for each, which of them the stage lacks.
+template <class Clip>
+void Flarewand::ReportIfMissing(const std::string& path) {
+    if (!checked_.insert(path).second) return;
+    const Resources* resources = Resources::Of(stage());
+    const ResourceRoot* root = resources ? resources->root() : nullptr;
+    if (root && !root->Resolve(path, Clip::Extensions()))
+        Log::Warning("Flarewand: '" + path + "' not found: that step goes without it", &gameObject());
+}
+
 void Flarewand::PlayVideo() { VideoManager::instance->PlayPreloadedVideo(); }
 
-void Flarewand::VeskVoice() { Sound("Audio/Flarewand/vesk"); }
-void Flarewand::LumivarVoice() { Sound("Audio/Flarewand/lumivar"); }
+void Flarewand::VeskVoice() { Play("Audio/Flarewand/vesk"); }
+void Flarewand::LumivarVoice() { Play("Audio/Flarewand/lumivar"); }
 
 }  // namespace ts

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <set>
+#include <string>
 
 #include "AxisConstrainedDragger.h"
 #include "Character.h"
@@ -72,10 +74,14 @@ protected:
     void OnCreate() override { instance = this; }
 
 private:
+    void Play(const std::string& path);
+    void Preload(const std::string& video);
+    template <class Clip> void ReportIfMissing(const std::string& path);
     void AbandonTransformation();
     void AttachToArm(const Ref<GameObject>& piece, const char* field, Ref<Transform> Character::*arm);
 
     bool isArrow = false;
+    std::set<std::string> checked_;  // clip paths looked for once
 };
 
 }  // namespace ts
