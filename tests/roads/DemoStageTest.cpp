@@ -88,6 +88,28 @@ struct Demo {
         Frames(14);  // the armour sequence
     }
 
+    // From the basic hero, the wand's card, the halves touched and joined, and the "Xu" hero's
+    // armour to its end.
+    void WalkToXu() {
+        Frames(0.5);
+        Tap("Device/Top");
+        Frames(1.1);
+        Tap("Device/DollPos/XDoll(Clone)");
+        Frames(1.0);
+        Drag("Device/DollPos/XDoll(Clone)", {-0.9f, 1.8f, 0});
+        Frames(10);
+        Tap("Canvas/Cards/Xu");
+        Frames(0.5);
+        Tap("Device/CardPos/Xu(Clone)");
+        Frames(0.5);
+        Drag("Device/CardPos/Xu(Clone)", {0, 2.0f, 0});
+        Frames(5.2);  // the presentation
+        Tap("Wand/Ani/Touch");
+        Frames(0.4);
+        Drag("Wand/Ani/Flare", {-0.8f, 0.6f, 0});
+        Frames(13);  // the new hero and its armour
+    }
+
     LogCapture log;
     Stage stage;
     StageLoadResult load;
@@ -144,6 +166,31 @@ INSTANTIATE_TEST_SUITE_P(DemoStage, WithoutOneAsset,
                          ::testing::Values("Image/Morvane/Body.png", "Image/Doll/X.png", "Image/Card/Aegis.png",
                                            "Image/Bg/Card/Aegis.png", "Audio/Xshort.wav",
                                            "Audio/Card/Aegis/transShort.wav", "Video/X.mp4", "Video/Aegis.mp4"));
+
+// The wand's road with one of its files gone: the "Xu" hero still comes and its armour still
+// ends, and the messages name only the gap.
+class WithoutOneWandFile : public WithoutOneAsset {};
+
+TEST_P(WithoutOneWandFile, TheXuHeroStillArmoursAndOnlyTheGapIsReported) {
+    Demo demo(folder.path());
+    ASSERT_TRUE(demo.load.loaded);
+    demo.WalkToXu();
+    EXPECT_EQ(Morvane::instance->morvaneState, MorvaneState::afterArmor);
+    ASSERT_TRUE(Morvane::instance->curChar);
+    EXPECT_EQ(Morvane::instance->curChar->Trans, "Xu");
+    const std::string missing = fs::path(GetParam()).replace_extension().replace_extension().string();
+    std::string said = ::testing::PrintToString(demo.load.errors);
+    for (const LogEntry& e : demo.log.entries()) {
+        if (e.level == LogLevel::info) continue;
+        said += e.message;
+        EXPECT_NE(e.message.find(missing), std::string::npos) << e.message;
+    }
+    EXPECT_NE(said.find(missing), std::string::npos) << "the gap is reported";
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoStage, WithoutOneWandFile,
+                         ::testing::Values("Video/Xu.mp4", "Audio/Flarewand/insertFlarewand.wav", "Image/Wand/Flare.png",
+                                           "Animations/WandPresent.controller.json"));
 
 TEST(DemoStage, WithoutAnAnimationFileItStillRunsAndSaysWhichFile) {
     test::TempFolder folder;
