@@ -27,6 +27,7 @@ struct Options {
     std::string preferences;  // the preferences file; empty: the user's in a window, none headless
     std::optional<uint64_t> seed;
     int width = 1280, height = 720;  // pixels
+    bool threads = true;             // off in the web build, which has none
 };
 
 // What the command line asks for: a run with `options`, or an exit with `exitCode` after

@@ -55,6 +55,7 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     so.width = o.width;
     so.height = o.height;
     so.preferences = o.preferences;
+    so.threads = o.threads;
     host->backend_ = SdlBackend::Start(host->stage_, so, error);
     if (!host->backend_) {
         std::fprintf(stderr, "toystage: %s%s\n", error.c_str(),

@@ -30,6 +30,8 @@ public:
     // Reports what did not get done and returns the exit status.
     int Finish();
 
+    Stage& stage() { return stage_; }
+
 private:
     explicit Host(const Options& options);
 

@@ -38,6 +38,11 @@ std::string ReadAll(int fd, std::string& text) {
     return {};
 }
 
+std::function<void()>& SavedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The entry's JSON form, {"float": 0.7}, {"int": 1} or {"string": "..."}; false when it is none.
 template <class Entry>
 bool ReadEntry(const Json& j, Entry& out) {
@@ -277,6 +282,8 @@ void Preferences::DeleteKey(std::string_view key) {
     dirty_ = true;
 }
 
+void Preferences::OnSaved(std::function<void()> hook) { SavedHook() = std::move(hook); }
+
 bool Preferences::Save() {
     if (file_.empty() || !dirty_) return true;
     std::string error = blocked_;
@@ -296,6 +303,7 @@ bool Preferences::Save() {
         if (WriteAtomically(file_, text, error)) {
             dirty_ = false;
             failureReported_ = false;
+            if (SavedHook()) SavedHook()();
             return true;
         }
     }

@@ -57,6 +57,9 @@ public:
     bool Save();
     // Something set since the last save waits for a file to go to.
     bool unsaved() const { return dirty_ && !file_.empty(); }
+    // Called after each save that reached the file, for the whole process: the web build
+    // copies the file into the browser's storage then.
+    static void OnSaved(std::function<void()> hook);
     const std::filesystem::path& file() const { return file_; }
 
 private:

@@ -431,7 +431,9 @@ GameObject* Stage::Clone(const GameObject& original, Transform* parent) {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
     GameObject* root = CloneTree(original, map, pairs);
-    for (auto& [src, dst] : pairs) {
+    for (const auto& pair : pairs) {
+        const Component* src = pair.first;  // not a structured binding: lambdas of older compilers cannot use one
+        Component* dst = pair.second;
         src->type().ForEachField([&](const TypeInfo& level, const FieldInfo& f) {
             f.copy(level.self(*dst), level.self(const_cast<Component&>(*src)), map);
         });

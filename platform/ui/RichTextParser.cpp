@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,9 +113,15 @@ private:
     std::optional<float> ParseSize(std::string_view v) const {
         bool percent = !v.empty() && v.back() == '%';
         if (percent) v.remove_suffix(1);
-        float n = 0;
-        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-        if (ec != std::errc() || end != v.data() + v.size() || !(n > 0)) return std::nullopt;
+        // Plain decimal digits only, as from_chars takes them; strtof because the web build's C++
+        // library has no from_chars for floats (the program never changes the C locale).
+        if (v.empty() || v.find_first_not_of("0123456789.eE+-") != std::string_view::npos || v[0] == '+' ||
+            v[0] == 'e' || v[0] == 'E')
+            return std::nullopt;
+        const std::string text(v);
+        char* end = nullptr;
+        const float n = std::strtof(text.c_str(), &end);
+        if (end != text.c_str() + text.size() || !(n > 0)) return std::nullopt;
         return percent ? base_.size * n / 100 : n;
     }
 

@@ -7,8 +7,9 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace ts {
 
-// The typefaces text is drawn in, found by fontconfig: a sans-serif face first, and a face
-// for Chinese (and the rest of East Asia) as the fallback for characters the first lacks.
+// The typefaces text is drawn in, found by fontconfig (in the browser: the files packed with
+// the page): a sans-serif face first, and a face for Chinese (and the rest of East Asia) as the
+// fallback for characters the first lacks.
 // Bold and italic use the families' own bold and italic faces, or slant and embolden the
 // regular ones where there are none. Fonts are opened at a size on first use and kept.
 class Fonts {
@@ -20,7 +21,7 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // False when fontconfig found no face at all (reported once): no text is drawn.
+    // False when no face was found at all (reported once): no text is drawn.
     bool ok() const { return !faces_[kPrimary][0].file.empty(); }
     // The face (kPrimary or kFallback) that draws the character.
     int FaceFor(char32_t codePoint, int pixels, bool bold, bool italic);
@@ -35,6 +36,10 @@ private:
         int index = 0;
         int synthetic = 0;  // TTF_STYLE_* that SDL2_ttf adds because the file lacks it
     };
+    // Fills faces_, one implementation for desktops, one for the browser.
+    void FindFaces();
+    static const char* const kFinder;  // what finds the faces, for messages
+
     Face faces_[2][4];                                     // [family][bold + 2 * italic]
     std::map<std::tuple<int, int, int>, TTF_Font*> open_;  // (face, style, pixels)
 };

@@ -1,0 +1,137 @@
+// toystage in a browser: the demo stage packed into the page's file system, one frame of the
+// host per animation frame, the settings kept in the browser's storage, and a few read-only
+// queries for the page (and its tests) on window.toystage.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "FieldPath.h"
+#include "Options.h"
+#include "Run.h"
+#include "backends/null/NullInput.h"
+#include "backends/web/BrowserOpener.h"
+#include "content/Preferences.h"
+#include "input/BackAction.h"
+#include "render/Camera.h"
+
+namespace ts {
+namespace {
+
+std::unique_ptr<Host> host;
+std::string answer;  // the text the last query hands back, alive until the next one
+
+// The preferences' folder becomes the browser's storage (IndexedDB) before anything reads it;
+// the page starts the stage once what was stored there is back in place.
+EM_JS(void, MountStorage, (const char* folder), {
+    const dir = UTF8ToString(folder);
+    let at = "";
+    for (const part of dir.split("/").filter(p => p)) {
+        at += "/" + part;
+        try { FS.mkdir(at); } catch (e) { /* there already */ }
+    }
+    FS.mount(IDBFS, {}, dir);
+    FS.syncfs(true, err => {
+        if (err) console.warn("toystage: the stored settings cannot be read (" + err + "); defaults apply");
+        Module.ccall("toystage_start", null, [], []);
+    });
+});
+
+// Saves come in bursts (a slider being dragged): one copy at a time, and one more after it
+// when another save came meanwhile.
+EM_JS(void, StoreSaved, (), {
+    const s = Module.toystageStore || (Module.toystageStore = { busy: false, again: false });
+    if (s.busy) { s.again = true; return; }
+    s.busy = true;
+    const copy = () => FS.syncfs(false, err => {
+        if (err) console.error("toystage: the settings cannot be stored in the browser (" + err + ")");
+        if (s.again) { s.again = false; copy(); } else { s.busy = false; }
+    });
+    copy();
+});
+
+EM_JS(void, FirstFrameShown, (), {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
+void Tick() {
+    static bool first = true;
+    if (!host->Frame()) {
+        emscripten_cancel_main_loop();
+        std::fprintf(stderr, "toystage: the run ended (status %d)\n", host->Finish());
+        return;
+    }
+    if (first) FirstFrameShown();
+    first = false;
+}
+
+const char* Answer(std::string text) {
+    answer = std::move(text);
+    return answer.c_str();
+}
+
+// {"x":…,"y":…} in the drawing's pixels, origin bottom-left, as the stage's screen counts them.
+const char* Point(std::optional<Vector2> p) {
+    return Answer(p ? nlohmann::json{{"x", p->x}, {"y", p->y}}.dump() : "null");
+}
+
+}  // namespace
+}  // namespace ts
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void toystage_start() {
+    ts::Options o;
+    o.stageDir = "/stage";
+    o.threads = false;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    o.width = w > 0 ? int(w) : 390;
+    o.height = h > 0 ? int(h) : 844;
+    int status = ts::kExitOk;
+    ts::host = ts::Host::Open(o, status);
+    if (!ts::host) {
+        std::fprintf(stderr, "toystage: the stage cannot start (status %d)\n", status);
+        return;
+    }
+    ts::SystemOpener::Install(ts::host->stage(), std::make_unique<ts::BrowserOpener>());
+    emscripten_set_main_loop(ts::Tick, 0, false);
+}
+
+// A field by the path input scripts use: its value as JSON text, or {"error": "..."}.
+EMSCRIPTEN_KEEPALIVE const char* toystage_read(const char* path) {
+    if (!ts::host) return ts::Answer(R"({"error":"the stage is not running"})");
+    nlohmann::json value;
+    std::string error;
+    if (!ts::ReadField(ts::host->stage(), path, value, error)) return ts::Answer(nlohmann::json{{"error", error}}.dump());
+    return ts::Answer(value.dump());
+}
+
+// Where an object (by the path input scripts use) is on the screen; null when it is not there.
+EMSCRIPTEN_KEEPALIVE const char* toystage_where(const char* path) {
+    if (!ts::host) return ts::Answer("null");
+    return ts::Point(ts::NullPointer::Of(ts::host->stage()).ScreenPointOf(path));
+}
+
+// Where a world position is on the screen; null without a main camera.
+EMSCRIPTEN_KEEPALIVE const char* toystage_where_world(float x, float y) {
+    const ts::Camera* camera = ts::host ? ts::Camera::MainOf(ts::host->stage()) : nullptr;
+    if (!camera) return ts::Answer("null");
+    const ts::Vector3 s = camera->WorldToScreenPoint({x, y, 0});
+    return ts::Point(ts::Vector2{s.x, s.y});
+}
+
+// The browser's back gesture or button.
+EMSCRIPTEN_KEEPALIVE void toystage_back() {
+    if (ts::host) ts::BackAction::Install(ts::host->stage()).Request();
+}
+
+}  // extern "C"
+
+int main() {
+    ts::Preferences::OnSaved(ts::StoreSaved);
+    ts::MountStorage(ts::Preferences::DefaultFile().parent_path().c_str());
+    return 0;
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds toystage for phone and tablet browsers into build-web/: index.html, index.js,
+# index.wasm and index.data (the demo stage and the typefaces), static files to serve as they
+# are (scripts/serve-web.sh). Debian's emscripten compiles it; the SDL2 family, freetype and
+# FFmpeg for the web are built once by scripts/wasm-deps.sh into a cache folder outside the
+# clone, named after the recipe's checksum, and reused by every later build on the machine.
+#
+#   scripts/build-web.sh [--libs-only]     JOBS=N sets the build's parallel jobs (default: all cores)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${JOBS:-$(nproc)}
+recipe=$root/scripts/wasm-deps.sh
+key=$(sha256sum "$recipe" | cut -c1-16)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/toystage/wasm-deps-$key
+export NODE_PATH=/usr/share/nodejs  # the machine's Node.js does not search Debian's modules (acorn)
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+need=()
+for p in emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+# The libraries: built from Debian's source packages of the machine's own suite.
+if [ ! -f "$cache/prefix/lib/libSDL2.a" ]; then
+  if ! grep -rqs -e '^Types:.*deb-src' -e '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "adding a deb-src entry beside /etc/apt/sources.list.d/debian.sources"
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $SUDO tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    $SUDO apt-get update -qq
+  fi
+  echo "building the web libraries into $cache (a few minutes on many cores, much longer on two)"
+  mkdir -p "$(dirname "$cache")"
+  exec 9>"$cache.lock"
+  flock 9
+  if [ ! -f "$cache/prefix/lib/libSDL2.a" ]; then
+    rm -rf "$cache.tmp"
+    mkdir -p "$cache.tmp"
+    W=$cache.tmp bash "$recipe"
+    rm -rf "$cache.tmp/src" "$cache"
+    mv "$cache.tmp" "$cache"
+  fi
+  flock -u 9
+fi
+[ "${1:-}" = "--libs-only" ] && exit 0
+
+# The demo stage's assets, made by the native asset generator.
+scripts/setup.sh
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target demo_assets
+
+# The typefaces: Latin from DejaVu, and for Chinese only the characters the stage and its
+# components write, cut out of Noto Sans CJK (the whole face would outweigh the rest).
+fonts=$root/build-web-cmake/fonts
+mkdir -p "$fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/sans.ttf"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/sans-bold.ttf"
+/usr/bin/python3 - "$fonts" stages/demo Scripts <<'EOF'
+import pathlib, sys
+from fontTools import subset
+from fontTools.ttLib import TTCollection
+out, *folders = sys.argv[1:]
+chars = {c for f in folders for p in pathlib.Path(f).rglob("*") if p.suffix in (".json", ".cpp", ".h")
+         for c in p.read_text(encoding="utf-8", errors="ignore") if ord(c) >= 0x2E80}
+target = pathlib.Path(out, "cjk.otf")
+target.unlink(missing_ok=True)
+if chars:
+    font = TTCollection("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").fonts[2]  # Simplified Chinese
+    s = subset.Subsetter(subset.Options())
+    s.populate(text="".join(sorted(chars)))
+    s.subset(font)
+    font.save(target)
+print(f"typefaces: {len(chars)} East Asian characters in the fallback")
+EOF
+
+emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  -DTOYSTAGE_TESTS=OFF -DTOYSTAGE_BENCH=OFF -DTOYSTAGE_WERROR="${TOYSTAGE_WERROR:-OFF}" \
+  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_FONTS="$fonts" >/dev/null
+cmake --build build-web-cmake -j"$jobs"
+
+rm -rf build-web
+mkdir -p build-web
+cp app/web/index.html build-web-cmake/app/web/index.{js,wasm,data} build-web/
+echo "built build-web/ ($(du -sh build-web | cut -f1)); serve it with scripts/serve-web.sh"
