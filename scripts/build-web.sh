@@ -5,14 +5,17 @@
 # FFmpeg for the web are built once by scripts/wasm-deps.sh into a cache folder outside the
 # clone, named after the recipe's checksum, and reused by every later build on the machine.
 #
-#   scripts/build-web.sh [--libs-only]     JOBS=N sets the build's parallel jobs (default: all cores)
+#   scripts/build-web.sh             JOBS=N sets the build's parallel jobs (default: all cores)
+#   scripts/build-web.sh --libs-only  only the web libraries
+#   scripts/build-web.sh --cached     exit status 0 when the web libraries are cached, and nothing else
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 recipe=$root/scripts/wasm-deps.sh
 key=$(sha256sum "$recipe" | cut -c1-16)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/toystage/wasm-deps-$key
+cache=$HOME/.cache/toystage/wasm-deps-$key
+[ "${1:-}" = "--cached" ] && exec test -f "$cache/prefix/lib/libSDL2.a"
 export NODE_PATH=/usr/share/nodejs  # the machine's Node.js does not search Debian's modules (acorn)
 
 SUDO=""

@@ -12,49 +12,22 @@
 #include "Options.h"
 #include "Run.h"
 #include "backends/null/NullInput.h"
-#include "backends/web/BrowserOpener.h"
 #include "content/Preferences.h"
 #include "input/BackAction.h"
 #include "render/Camera.h"
+
+// In library.js.
+extern "C" {
+void toystage_mount_storage(const char* folder);
+void toystage_store_saved();
+void toystage_first_frame_shown();
+}
 
 namespace ts {
 namespace {
 
 std::unique_ptr<Host> host;
 std::string answer;  // the text the last query hands back, alive until the next one
-
-// The preferences' folder becomes the browser's storage (IndexedDB) before anything reads it;
-// the page starts the stage once what was stored there is back in place.
-EM_JS(void, MountStorage, (const char* folder), {
-    const dir = UTF8ToString(folder);
-    let at = "";
-    for (const part of dir.split("/").filter(p => p)) {
-        at += "/" + part;
-        try { FS.mkdir(at); } catch (e) { /* there already */ }
-    }
-    FS.mount(IDBFS, {}, dir);
-    FS.syncfs(true, err => {
-        if (err) console.warn("toystage: the stored settings cannot be read (" + err + "); defaults apply");
-        Module.ccall("toystage_start", null, [], []);
-    });
-});
-
-// Saves come in bursts (a slider being dragged): one copy at a time, and one more after it
-// when another save came meanwhile.
-EM_JS(void, StoreSaved, (), {
-    const s = Module.toystageStore || (Module.toystageStore = { busy: false, again: false });
-    if (s.busy) { s.again = true; return; }
-    s.busy = true;
-    const copy = () => FS.syncfs(false, err => {
-        if (err) console.error("toystage: the settings cannot be stored in the browser (" + err + ")");
-        if (s.again) { s.again = false; copy(); } else { s.busy = false; }
-    });
-    copy();
-});
-
-EM_JS(void, FirstFrameShown, (), {
-    if (Module.onFirstFrame) Module.onFirstFrame();
-});
 
 void Tick() {
     static bool first = true;
@@ -63,7 +36,7 @@ void Tick() {
         std::fprintf(stderr, "toystage: the run ended (status %d)\n", host->Finish());
         return;
     }
-    if (first) FirstFrameShown();
+    if (first) toystage_first_frame_shown();
     first = false;
 }
 
@@ -96,7 +69,6 @@ EMSCRIPTEN_KEEPALIVE void toystage_start() {
         std::fprintf(stderr, "toystage: the stage cannot start (status %d)\n", status);
         return;
     }
-    ts::SystemOpener::Install(ts::host->stage(), std::make_unique<ts::BrowserOpener>());
     emscripten_set_main_loop(ts::Tick, 0, false);
 }
 
@@ -105,7 +77,8 @@ EMSCRIPTEN_KEEPALIVE const char* toystage_read(const char* path) {
     if (!ts::host) return ts::Answer(R"({"error":"the stage is not running"})");
     nlohmann::json value;
     std::string error;
-    if (!ts::ReadField(ts::host->stage(), path, value, error)) return ts::Answer(nlohmann::json{{"error", error}}.dump());
+    if (!ts::ReadField(ts::host->stage(), path, value, error))
+        return ts::Answer(nlohmann::json{{"error", error}}.dump());
     return ts::Answer(value.dump());
 }
 
@@ -131,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE void toystage_back() {
 }  // extern "C"
 
 int main() {
-    ts::Preferences::OnSaved(ts::StoreSaved);
-    ts::MountStorage(ts::Preferences::DefaultFile().parent_path().c_str());
+    ts::Preferences::OnSaved(toystage_store_saved);
+    toystage_mount_storage(ts::Preferences::DefaultFile().parent_path().c_str());
     return 0;
 }

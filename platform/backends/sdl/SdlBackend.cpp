@@ -17,6 +17,7 @@
 #include "backends/sdl/SdlDisplay.h"
 #include "backends/sdl/SdlRenderOut.h"
 #include "backends/sdl/VoiceMixer.h"
+#include "backends/sdl/WindowOpener.h"
 #include "content/Preferences.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
@@ -24,7 +25,6 @@
 #include "input/PointerInput.h"
 #include "render/Rendering.h"
 #include "render/Screen.h"
-#include "system/PosixOpener.h"
 #include "tween/Tweener.h"
 #include "video/VideoSystem.h"
 
@@ -136,7 +136,7 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
     if (options.headless)
         SystemOpener::Install(stage_, std::make_unique<NullOpener>());
     else
-        SystemOpener::Install(stage_, std::make_unique<PosixOpener>());
+        SystemOpener::Install(stage_, MakeWindowOpener());
     Preferences::Install(stage_, !options.preferences.empty() ? options.preferences
                                  : options.headless           ? std::filesystem::path()
                                                               : Preferences::DefaultFile());

@@ -1,12 +1,13 @@
 #include "backends/web/BrowserOpener.h"
 
-#include <emscripten.h>
+#include "backends/sdl/WindowOpener.h"
+
+extern "C" int toystage_open_tab(const char* url);  // in app/web/library.js
 
 namespace ts {
-namespace {
-EM_JS(int, OpenTab, (const char* url), { return window.open(UTF8ToString(url), "_blank", "noopener") !== undefined; });
-}  // namespace
 
-bool BrowserOpener::Open(const std::string& url) { return OpenTab(url.c_str()) != 0; }
+bool BrowserOpener::Open(const std::string& url) { return toystage_open_tab(url.c_str()) != 0; }
+
+std::unique_ptr<SystemOpener> MakeWindowOpener() { return std::make_unique<BrowserOpener>(); }
 
 }  // namespace ts

@@ -1,0 +1,43 @@
+// The page's side of the web build, linked into index.js (emscripten's --js-library): what the
+// program asks of the browser.
+mergeInto(LibraryManager.library, {
+  // The preferences' folder becomes the browser's storage (IndexedDB) before anything reads
+  // it; the stage starts once what was stored there is back in place.
+  toystage_mount_storage__deps: ["$FS", "$IDBFS"],
+  toystage_mount_storage: function (folder) {
+    const dir = UTF8ToString(folder);
+    let at = "";
+    for (const part of dir.split("/").filter(p => p)) {
+      at += "/" + part;
+      try { FS.mkdir(at); } catch (e) { /* there already */ }
+    }
+    FS.mount(IDBFS, {}, dir);
+    FS.syncfs(true, err => {
+      if (err) console.warn("toystage: the stored settings cannot be read (" + err + "); the defaults apply");
+      Module.ccall("toystage_start", null, [], []);
+    });
+  },
+
+  // Saves come in bursts (a slider being dragged): one copy into the storage at a time, and
+  // one more after it when another save came meanwhile.
+  toystage_store_saved__deps: ["$FS"],
+  toystage_store_saved: function () {
+    const s = Module.toystageStore || (Module.toystageStore = { busy: false, again: false });
+    if (s.busy) { s.again = true; return; }
+    s.busy = true;
+    const copy = () => FS.syncfs(false, err => {
+      if (err) console.error("toystage: the settings cannot be kept in the browser (" + err + ")");
+      if (s.again) { s.again = false; copy(); } else { s.busy = false; }
+    });
+    copy();
+  },
+
+  toystage_first_frame_shown: function () {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+  },
+
+  // A new tab with no hold on this page; browsers allow it shortly after a touch or a click.
+  toystage_open_tab: function (url) {
+    return window.open(UTF8ToString(url), "_blank", "noopener") !== undefined ? 1 : 0;
+  },
+});

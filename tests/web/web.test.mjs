@@ -1,0 +1,150 @@
+// The web build (build-web/, from scripts/build-web.sh) in Debian's Chromium, headless, as a
+// phone and as a tablet, driven by touch. What the stage does is checked through the page's
+// read-only queries (window.toystage), which read fields by the paths input scripts use.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+import { serve } from "../../scripts/serve-web.mjs";
+
+const BUILD = fileURLToPath(new URL("../../build-web/", import.meta.url));
+const DEVICES = [
+  { name: "phone", width: 390, height: 844, deviceScaleFactor: 3 },
+  { name: "tablet", width: 1024, height: 768, deviceScaleFactor: 2 },
+];
+const DOLL = "Device/DollPos/XDoll(Clone)";
+
+let browser, site;
+before(async () => {
+  site = await serve(BUILD);
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    // Root in CI has no sandbox; WebGL from the software rasteriser.
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+  });
+});
+after(async () => {
+  await browser?.close();
+  site?.server.close();
+});
+
+// A page on the device, loaded and running; `problems` collects every console error, page
+// error and failed request from then on.
+async function open(device, { landscape = device.width > device.height } = {}) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on("console", m => m.type() === "error" && problems.push("console: " + m.text()));
+  page.on("pageerror", e => problems.push("page: " + e.message));
+  page.on("requestfailed", r => problems.push("request: " + r.url()));
+  page.on("response", r => r.status() >= 400 && problems.push(`response ${r.status()}: ${r.url()}`));
+  await turn(page, device, landscape);
+  await page.goto(site.url);
+  await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 60000 });
+  return { page, problems };
+}
+
+async function turn(page, device, landscape) {
+  const [w, h] = [Math.min(device.width, device.height), Math.max(device.width, device.height)];
+  await page.setViewport({ width: landscape ? h : w, height: landscape ? w : h,
+    deviceScaleFactor: device.deviceScaleFactor, isMobile: true, hasTouch: true });
+}
+
+const read = (page, path) => page.evaluate(p => window.toystage.read(p), path);
+const where = (page, path) => page.evaluate(p => window.toystage.where(p), path);
+
+// Waits until the field reads `expected` (as JSON), failing with what it read last.
+async function until(page, path, expected, ms = 10000) {
+  const end = Date.now() + ms;
+  let value;
+  for (;;) {
+    value = await read(page, path);
+    if (JSON.stringify(value) === JSON.stringify(expected)) return;
+    if (Date.now() > end) assert.fail(`${path} reads ${JSON.stringify(value)}, expected ${JSON.stringify(expected)}`);
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+
+async function tap(page, path) {
+  const at = await where(page, path);
+  assert.ok(at, `${path} is not on the stage`);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// The page's drawing fills the viewport at the device's pixel density, the page does not
+// scroll, and the object is inside the viewport.
+async function assertFills(page, path) {
+  await page.waitForFunction(() => {
+    const c = document.getElementById("canvas");
+    return c.width === Math.round(innerWidth * devicePixelRatio) && c.height === Math.round(innerHeight * devicePixelRatio);
+  }, { timeout: 5000 });
+  const view = await page.evaluate(() => ({ w: innerWidth, h: innerHeight,
+    sw: document.scrollingElement.scrollWidth, sh: document.scrollingElement.scrollHeight }));
+  assert.ok(view.sw <= view.w && view.sh <= view.h, `the page scrolls: ${JSON.stringify(view)}`);
+  await page.waitForFunction(p => {
+    const at = window.toystage.where(p);
+    return at && at.x > 0 && at.y > 0 && at.x < innerWidth && at.y < innerHeight;
+  }, { timeout: 5000 }, path);
+}
+
+// Colours of the screenshot at a few points: a blank or single-coloured page has one.
+async function screenshotColours(page, points) {
+  const png = await page.screenshot({ encoding: "base64" });
+  return page.evaluate(async (png, points) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [innerWidth, innerHeight];
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0, innerWidth, innerHeight);
+    return points.map(p => Array.from(g.getImageData(Math.floor(p.x), Math.floor(p.y), 1, 1).data.slice(0, 3)));
+  }, png, points);
+}
+
+for (const device of DEVICES) {
+  describe(device.name, () => {
+    test("loads without console errors, fills the screen sharply either way up and shows the device", async () => {
+      const { page, problems } = await open(device);
+      await assertFills(page, "Device/Top");
+      // Past the device's entrance.
+      await page.waitForFunction(() => performance.now() - window.toystage.firstFrameAt > 1500);
+      const [body, corner] = await screenshotColours(page, [await where(page, "Device"), { x: 2, y: 2 }]);
+      const far = (a, b) => a.reduce((s, v, i) => s + Math.abs(v - b[i]), 0) > 60;
+      assert.ok(far(body, corner), `the device ${body} looks like the background ${corner}`);
+
+      await turn(page, device, !(device.width > device.height));
+      await assertFills(page, "Device/Top");
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+
+    test("touch opens the device, moves the doll into place and drags it to start the transformation", async () => {
+      const { page, problems } = await open(device);
+      await until(page, "Morvane.morvaneState", "beforeEnter");
+      await tap(page, "Device/Top");
+      await until(page, "Morvane.isOpen", true);
+      await until(page, "Morvane.morvaneState", "afterEnter");
+
+      await tap(page, DOLL);
+      await until(page, `${DOLL}:Doll.dollState`, "readyMove");
+
+      const from = await where(page, DOLL);
+      const to = await page.evaluate(() => window.toystage.whereWorld(-0.9, 1.8));
+      await page.touchscreen.touchStart(from.x, from.y);
+      for (let i = 1; i <= 12; ++i) {
+        await page.touchscreen.touchMove(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
+        await new Promise(r => setTimeout(r, 30));
+      }
+      await page.touchscreen.touchEnd();
+      await until(page, "VideoManager.curName", "X");
+
+      // The browser's back (a gesture or button on a phone) skips the video, as the back key does.
+      await until(page, "Skip Canvas/Skip:active", true, 20000);
+      await page.evaluate(() => history.back());
+      await until(page, "VideoManager.curName", "none");
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  });
+}
