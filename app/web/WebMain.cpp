@@ -4,7 +4,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -21,6 +20,7 @@ extern "C" {
 void toystage_mount_storage(const char* folder);
 void toystage_store_saved();
 void toystage_first_frame_shown();
+void toystage_run_ended(int status);
 }
 
 namespace ts {
@@ -33,7 +33,7 @@ void Tick() {
     static bool first = true;
     if (!host->Frame()) {
         emscripten_cancel_main_loop();
-        std::fprintf(stderr, "toystage: the run ended (status %d)\n", host->Finish());
+        toystage_run_ended(host->Finish());
         return;
     }
     if (first) toystage_first_frame_shown();
@@ -66,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE void toystage_start() {
     int status = ts::kExitOk;
     ts::host = ts::Host::Open(o, status);
     if (!ts::host) {
-        std::fprintf(stderr, "toystage: the stage cannot start (status %d)\n", status);
+        toystage_run_ended(status);
         return;
     }
     emscripten_set_main_loop(ts::Tick, 0, false);

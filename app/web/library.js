@@ -36,6 +36,11 @@ mergeInto(LibraryManager.library, {
     if (Module.onFirstFrame) Module.onFirstFrame();
   },
 
+  // The run is over: the stage quit (a second back on the start screen) or failed.
+  toystage_run_ended: function (status) {
+    if (Module.onRunEnded) Module.onRunEnded(status);
+  },
+
   // A new tab with no hold on this page; browsers allow it shortly after a touch or a click.
   toystage_open_tab: function (url) {
     return window.open(UTF8ToString(url), "_blank", "noopener") !== undefined ? 1 : 0;

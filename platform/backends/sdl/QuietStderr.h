@@ -26,6 +26,8 @@ private:
         saved_ = -1;
     }
     int saved_;
+#else
+    QuietStderr() {}  // the browser's console keeps everything (not trivial: no unused-variable warning)
 #endif
 public:
     QuietStderr(const QuietStderr&) = delete;
