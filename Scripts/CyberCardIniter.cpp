@@ -1,6 +1,7 @@
 #include "CyberCardIniter.h"
 
 #include "CyberCard.h"
+#include "HybridArmor.h"
 #include "Morvane.h"
 #include "SoundManager.h"
 #include "core/Stage.h"
@@ -23,6 +24,11 @@ TS_REGISTER_TYPE(CyberCardIniter)
 void CyberCardIniter::InitCard() {
     Morvane& device = *Morvane::instance;
     if (device.morvaneState == MorvaneState::loadingArmor) return;
+    HybridArmor* composer = HybridArmor::instance.get();
+    if (composer && composer->panel && composer->panel->activeInHierarchy()) {
+        composer->SetCard(targetCard->GetComponent<CyberCard>());
+        return;
+    }
     GameObject* card = stage().Clone(*targetCard, device.cardPos.get());
     if (CyberCard* c = card->GetComponent<CyberCard>()) c->targetoffArmorEffect = targetoffArmorEffect;
     SoundManager::instance->PlaySound("Audio/cardapp", 1);

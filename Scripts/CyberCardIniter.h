@@ -5,7 +5,8 @@
 namespace ts {
 
 // One entry of the card list: pressed, it brings its card onto the stage under the device's
-// card anchor, where the new card pushes the previous one out. A press that turns into a drag
+// card anchor, where the new card pushes the previous one out; while the hybrid panel is shown
+// it puts its card into the composer's selected slot instead. A press that turns into a drag
 // brings the card out taken, and the finger goes on dragging it towards the device.
 class CyberCardIniter : public Component, public PointerDragHandler {
 public:
@@ -15,9 +16,7 @@ public:
     Ref<GameObject> targetCard;            // the card template
     Ref<GameObject> targetoffArmorEffect;  // handed to every card it brings
 
-    // Does nothing while an armour goes on. (With the hybrid composer's panel open, the card is
-    // to fill the composer's selected slot instead: that comes with the composer.)
-    void InitCard();
+    void InitCard();  // does nothing while an armour goes on
 
     void OnDrag(const PointerEvent& e) override;
 };

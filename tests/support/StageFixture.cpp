@@ -52,6 +52,12 @@ void WriteMp4(const fs::path& file, double seconds) {
     std::ofstream(file, std::ios::binary) << box("ftyp", "isom") + box("moov", box("mvhd", mvhd));
 }
 
+void WritePng(const fs::path& file) {
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x64\0\0\0\x64", 24);  // 100 x 100
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << header + std::string(5, '\0');
+}
+
 StageFixture::StageFixture(const std::string& stageJson, const std::vector<Asset>& assets) {
     static std::atomic<int> counter{0};
     dir = fs::temp_directory_path() /
@@ -64,6 +70,8 @@ StageFixture::StageFixture(const std::string& stageJson, const std::vector<Asset
         if (!a.text.empty()) {
             fs::create_directories(file.parent_path());
             std::ofstream(file) << a.text;
+        } else if (file.extension() == ".png") {
+            WritePng(file);
         } else if (file.extension() == ".mp4") {
             WriteMp4(file, a.seconds);
         } else {

@@ -17,12 +17,14 @@ namespace ts::test {
 
 // A silent PCM WAV file of `seconds` (16-bit mono, 8 kHz).
 void WriteWav(const std::filesystem::path& file, double seconds);
+// A PNG header of a 100 x 100 picture, which is all the null backend reads.
+void WritePng(const std::filesystem::path& file);
 // The smallest MP4 that says it lasts `seconds`: a header with no pictures.
 void WriteMp4(const std::filesystem::path& file, double seconds);
 
 struct Asset {
-    std::string path;  // resource path with extension: "Audio/start.wav", "Video/X.mp4"
-    double seconds = 1;  // of a .wav or .mp4
+    std::string path;       // resource path with extension: "Audio/start.wav", "Video/X.mp4"
+    double seconds = 1;     // of a .wav or .mp4 (a .png is a 100 x 100 picture)
     std::string text = {};  // written as is when not empty (controllers and other text assets)
 };
 
