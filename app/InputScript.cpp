@@ -102,6 +102,16 @@ bool Step(std::string_view line, const std::vector<std::string>& w, int number, 
         if (step.hasTarget && !Target(w, at, step.target, error)) return false;
     } else if (verb == "back") {
         step.kind = ScriptStep::Kind::back;
+    } else if (verb == "seed") {
+        step.kind = ScriptStep::Kind::seed;
+        const bool whole = w.size() == 2 && !w[1].empty() && w[1].size() <= 19 &&
+                           w[1].find_first_not_of("0123456789") == std::string::npos;
+        if (!whole) {
+            error = "seed needs a whole number";
+            return false;
+        }
+        step.seed = std::stoull(w[1]);
+        at = 2;
     } else if (verb == "drag") {
         step.kind = ScriptStep::Kind::drag;
         if (!Target(w, at, step.target, error)) return false;

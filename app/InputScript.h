@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,7 +21,7 @@ struct ScriptTarget {
 
 // One step of an input script (docs/input-script.md), at its time on the stage clock.
 struct ScriptStep {
-    enum class Kind { press, move, release, click, drag, back, expect };
+    enum class Kind { press, move, release, click, drag, back, expect, seed };
     Kind kind = Kind::press;
     int line = 0;
     std::string text;       // the step as written, for messages
@@ -31,6 +32,7 @@ struct ScriptStep {
     double duration = 0;  // drag, seconds
     std::string field;    // expect: "Type.field" or "Object/Path:Type.field"
     nlohmann::json expected;
+    uint64_t seed = 0;  // seed: the shared random source starts over from it
 };
 
 struct InputScript {

@@ -10,6 +10,7 @@
 #include "core/Stage.h"
 #include "input/BackAction.h"
 #include "render/Camera.h"
+#include "runtime/Random.h"
 
 namespace ts {
 namespace {
@@ -71,6 +72,10 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
         BackAction::Install(stage_).Request();
         return true;
     }
+    if (step.kind == ScriptStep::Kind::seed) {
+        Random::Seed(step.seed);
+        return true;
+    }
     if (step.kind == ScriptStep::Kind::expect) {
         nlohmann::json actual;
         std::string why;
@@ -105,7 +110,8 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
             break;
         }
         case ScriptStep::Kind::back:
-        case ScriptStep::Kind::expect: break;
+        case ScriptStep::Kind::expect:
+        case ScriptStep::Kind::seed: break;
     }
     return true;
 }

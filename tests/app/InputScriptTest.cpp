@@ -23,10 +23,11 @@ TEST(InputScript, StepsTakeTheirTimesFromWaitsAtsAndDrags) {
                          "at 2\n"
                          "expect Morvane.morvaneState == afterEnter\n"
                          "expect A:B.c[1].d == [1, 2.5]   # JSON\n"
-                         "back\n",
+                         "back\n"
+                         "seed 42\n",
                          "s.txt", s, error))
         << error;
-    ASSERT_EQ(s.steps.size(), 6u);
+    ASSERT_EQ(s.steps.size(), 7u);
     EXPECT_EQ(s.steps[0].target.path, "Main Camera/Some Thing");
     EXPECT_EQ(s.steps[0].line, 2);
     const ScriptStep& drag = s.steps[1];
@@ -41,6 +42,7 @@ TEST(InputScript, StepsTakeTheirTimesFromWaitsAtsAndDrags) {
     EXPECT_EQ(s.steps[4].field, "A:B.c[1].d");
     EXPECT_EQ(s.steps[4].expected, nlohmann::json::parse("[1, 2.5]"));
     EXPECT_EQ(s.steps[5].kind, ScriptStep::Kind::back);
+    EXPECT_EQ(s.steps[6].seed, 42u);
     EXPECT_DOUBLE_EQ(s.end, 2);
 }
 
@@ -56,6 +58,8 @@ TEST(InputScript, ErrorsNameTheLine) {
         {"press \"A\n", "a quote is not closed"},
         {"click A B\n", "unexpected 'B'"},
         {"tap A\n", "unknown step 'tap'"},
+        {"seed -1\n", "seed needs a whole number"},
+        {"seed 1 2\n", "seed needs a whole number"},
     };
     for (const auto& [text, says] : cases) {
         InputScript s;
