@@ -3,7 +3,9 @@
 
 #include "AllocCounter.h"
 #include "LightningLines.h"
+#include "backends/null/NullBackend.h"
 #include "core/Stage.h"
+#include "render/Camera.h"
 #include "runtime/Random.h"
 
 namespace ts {
@@ -12,8 +14,14 @@ namespace {
 // One frame of a bundle of lines with the default settings, past the first stagger so that every
 // window is on its line. With regeneration, each frame also builds the new paths of the lines
 // whose pass ended (about one in 56 at the default flow speed). 1,000 lines stay in the cache.
+// Drawn too, on the null backend: the draw list of every line each frame.
 void BM_LightningTick(benchmark::State& state) {
     Stage stage;
+    InstallNullBackend(stage);
+    GameObject* eye = stage.CreateObject("Main Camera");
+    eye->tag = "MainCamera";
+    eye->transform().setLocalPosition({0, 0, -10});
+    eye->AddComponent<Camera>();
     auto* fx = stage.CreateObject("Bolt")->AddComponent<LightningLines>();
     fx->lineCount = int(state.range(1));
     fx->regenerateOnLoop = state.range(0) != 0;

@@ -1,12 +1,16 @@
-// Per-frame cost of 1,000 running tweens and of 1,000 running animators, and the heap
-// allocations a frame makes once they run (counted by the bench binary's operator new): both must be 0.
+// Per-frame cost of 1,000 running tweens and of 1,000 running animators moving sprites, drawn
+// on the null backend, and the heap allocations a frame makes once they run (counted at
+// malloc): both must be 0.
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
 #include "anim/Animator.h"
 #include "anim/Animators.h"
 #include "anim/ControllerFile.h"
+#include "backends/null/NullBackend.h"
 #include "core/Stage.h"
+#include "render/Camera.h"
+#include "render/SpriteRenderer.h"
 #include "reflect/LoadContext.h"
 #include "tween/Tween.h"
 #include "tween/Tweener.h"
@@ -14,6 +18,22 @@
 namespace {
 
 constexpr int kCount = 1000;
+
+// A stage on the null backend with a camera, and a sprite for the moving objects to show.
+std::shared_ptr<ts::Sprite> Drawn(ts::Stage& stage) {
+    ts::InstallNullBackend(stage);
+    ts::GameObject* eye = stage.CreateObject("Main Camera");
+    eye->tag = "MainCamera";
+    eye->transform().setLocalPosition({0, 0, -10});
+    eye->AddComponent<ts::Camera>();
+    auto sprite = std::make_shared<ts::Sprite>();
+    sprite->pixelWidth = sprite->pixelHeight = 32;
+    return sprite;
+}
+
+void Show(ts::GameObject& go, const std::shared_ptr<ts::Sprite>& sprite) {
+    go.AddComponent<ts::SpriteRenderer>()->sprite = sprite;
+}
 
 // Runs frames of `stage` as the benchmark's iterations and reports allocations per frame.
 void RunFrames(benchmark::State& st, ts::Stage& stage) {
@@ -25,10 +45,12 @@ void RunFrames(benchmark::State& st, ts::Stage& stage) {
 
 void BM_Tweens1000(benchmark::State& st) {
     ts::Stage stage;
-    ts::Tweener::Install(stage);
+    const std::shared_ptr<ts::Sprite> sprite = Drawn(stage);
     stage.Play();
     for (int i = 0; i < kCount; ++i) {
-        ts::Transform& t = stage.CreateObject("t")->transform();
+        ts::GameObject* go = stage.CreateObject("t");
+        Show(*go, sprite);
+        ts::Transform& t = go->transform();
         const float forever = 1e6f;  // seconds: every tween runs through the whole benchmark
         switch (i % 4) {
             case 0:
@@ -65,13 +87,13 @@ constexpr const char* kController = R"({
 
 void BM_Animators1000(benchmark::State& st) {
     ts::Stage stage;
-    ts::Animators::Install(stage);
+    const std::shared_ptr<ts::Sprite> sprite = Drawn(stage);
     ts::LoadContext ctx(stage, "bench.controller.json", ".");
     std::shared_ptr<ts::AnimatorController> controller = ts::ReadAnimatorController(kController, ctx);
     stage.Play();
     for (int i = 0; i < kCount; ++i) {
         ts::GameObject* go = stage.CreateObject("a");
-        stage.CreateObject("Body", &go->transform());
+        Show(*stage.CreateObject("Body", &go->transform()), sprite);
         go->AddComponent<ts::Animator>()->controller = controller;
     }
     RunFrames(st, stage);

@@ -12,7 +12,7 @@ Stage* g_current = nullptr;
 
 template <class F>
 void RunHook(Component& c, const char* hook, F&& f) {
-    Guarded(&c, c.type().name + "." + hook, f);
+    Guarded(&c, c.type().name, hook, f);
 }
 }  // namespace
 

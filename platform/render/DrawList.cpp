@@ -59,7 +59,8 @@ void DrawList::CancelLast() {
 void DrawList::Sort() {
     // Canvases below sorting order 0 are backdrops behind the world; the rest cover it.
     auto band = [](const DrawItem& i) { return i.overlay ? (i.layer < 0 ? 0 : 2) : 1; };
-    std::stable_sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+    // Sequence numbers are unique, so this is the stable order, and std::sort needs no buffer.
+    std::sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
         return std::tuple(band(a), a.layer, a.order, a.sequence) < std::tuple(band(b), b.layer, b.order, b.sequence);
     });
 }

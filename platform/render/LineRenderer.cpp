@@ -1,6 +1,7 @@
 #include "render/LineRenderer.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "reflect/TypeBuilder.h"
 
@@ -34,10 +35,32 @@ Vector3 LineRenderer::GetPosition(int index) const {
     return index >= 0 && index < positionCount() ? positions[size_t(index)] : Vector3{};
 }
 
+namespace {
+
+bool SameShape(const LineStyle& a, const LineStyle& b) {
+    return a.startWidth == b.startWidth && a.endWidth == b.endWidth && a.capVertices == b.capVertices &&
+           a.cornerVertices == b.cornerVertices && a.loop == b.loop && a.facing == b.facing;
+}
+
+bool SamePoints(const std::vector<Vector3>& world, const std::vector<Vector3>& local, const Transform* t) {
+    if (world.size() != local.size()) return false;
+    for (size_t i = 0; i < local.size(); ++i)
+        if (!(world[i] == (t ? t->TransformPoint(local[i]) : local[i]))) return false;
+    return true;
+}
+
+// Room at a power of two: a line whose path is made anew now and then, a little longer or
+// shorter each time, soon stops needing more (at once when its points have room for the longest).
+template <class T>
+void MakeRoom(std::vector<T>& v, size_t most) {
+    if (v.capacity() < most) v.reserve(std::bit_ceil(most));
+}
+
+}  // namespace
+
 void LineRenderer::Submit(DrawContext& ctx) {
     if (!ctx.camera() || positions.size() < 2) return;
-    world_.clear();
-    for (const Vector3& p : positions) world_.push_back(useWorldSpace ? p : transform().TransformPoint(p));
+    const Transform* local = useWorldSpace ? nullptr : &transform();
     LineStyle style;
     style.startWidth = startWidth * widthMultiplier;
     style.endWidth = endWidth * widthMultiplier;
@@ -46,9 +69,24 @@ void LineRenderer::Submit(DrawContext& ctx) {
     style.cornerVertices = numCornerVertices;
     style.loop = loop;
     style.facing = alignment == LineAlignment::View ? ctx.view().forward() : transform().forward();
-    strip_.clear();
-    stripIndices_.clear();
-    ExpandLine(world_, style, strip_, stripIndices_);
+    if (!built_ || !SameShape(style, style_) || !SamePoints(world_, positions, local)) {
+        const size_t n = positions.capacity(), corner = size_t(std::max(numCornerVertices, 0)),
+                     cap = size_t(std::max(numCapVertices, 0));
+        MakeRoom(world_, n);
+        MakeRoom(strip_, 4 * n + (corner ? n * (corner + 3) : 0) + (cap ? 2 * (cap + 3) : 0));
+        MakeRoom(stripIndices_, 6 * n + (corner ? 3 * n * (corner + 1) : 0) + (cap ? 6 * (cap + 1) : 0));
+        world_.clear();
+        for (const Vector3& p : positions) world_.push_back(local ? local->TransformPoint(p) : p);
+        strip_.clear();
+        stripIndices_.clear();
+        ExpandLine(world_, style, strip_, stripIndices_);
+        style_ = style;
+        coloured_ = colorGradient;
+        built_ = true;
+    } else if (!(coloured_ == colorGradient)) {
+        RecolorLine(&colorGradient, strip_);
+        coloured_ = colorGradient;
+    }
     if (stripIndices_.empty()) return;
     ctx.BeginWorld(DrawKind::line, *this, sortingLayerName, sortingOrder, nullptr);
     for (const StripVertex& v : strip_) ctx.WorldVertex(v.position, v.color);

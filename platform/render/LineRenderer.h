@@ -38,7 +38,12 @@ public:
     void Submit(DrawContext& ctx) override;
 
 private:
-    std::vector<Vector3> world_;  // scratch, kept between frames
+    // The strip as last expanded, and what it was made from: expanded again only when its
+    // points or shape change, coloured again only when the gradient does.
+    std::vector<Vector3> world_;
+    LineStyle style_;
+    Gradient coloured_;
+    bool built_ = false;
     std::vector<StripVertex> strip_;
     std::vector<uint32_t> stripIndices_;
 };

@@ -22,8 +22,8 @@ public:
     float Width(float t) const { return style_.startWidth + (style_.endWidth - style_.startWidth) * t; }
     Color ColorAt(float t) const { return style_.gradient ? style_.gradient->Evaluate(t) : Color::white(); }
 
-    uint32_t Vertex(Vector3 p, Color c) {
-        vertices_.push_back({p, c});
+    uint32_t Vertex(Vector3 p, float t) {
+        vertices_.push_back({p, ColorAt(t), t});
         return uint32_t(vertices_.size()) - 1 - base_;
     }
     void Triangle(uint32_t a, uint32_t b, uint32_t c) {
@@ -32,24 +32,23 @@ public:
 
     void Quad(const Segment& s) {
         float ha = Width(s.ta) / 2, hb = Width(s.tb) / 2;
-        Color ca = ColorAt(s.ta), cb = ColorAt(s.tb);
-        uint32_t v0 = Vertex(s.a + s.side * ha, ca), v1 = Vertex(s.a - s.side * ha, ca);
-        uint32_t v2 = Vertex(s.b - s.side * hb, cb), v3 = Vertex(s.b + s.side * hb, cb);
+        uint32_t v0 = Vertex(s.a + s.side * ha, s.ta), v1 = Vertex(s.a - s.side * ha, s.ta);
+        uint32_t v2 = Vertex(s.b - s.side * hb, s.tb), v3 = Vertex(s.b + s.side * hb, s.tb);
         Triangle(v0, v1, v2);
         Triangle(v0, v2, v3);
     }
 
     // A fan around `center` sweeping from direction `from` to `to` (unit vectors) in `steps`
     // triangles; `bulge` says which way to sweep when the two are opposite.
-    void Arc(Vector3 center, Vector3 from, Vector3 to, Vector3 bulge, float radius, Color c, int steps) {
+    void Arc(Vector3 center, Vector3 from, Vector3 to, Vector3 bulge, float radius, float t, int steps) {
         float cosAngle = std::clamp(Vector3::Dot(from, to), -1.f, 1.f);
         Vector3 across = cosAngle < -0.9999f ? bulge : (to - from * cosAngle).Normalized();
         float angle = std::acos(cosAngle);
-        uint32_t mid = Vertex(center, c);
-        uint32_t prev = Vertex(center + from * radius, c);
+        uint32_t mid = Vertex(center, t);
+        uint32_t prev = Vertex(center + from * radius, t);
         for (int i = 1; i <= steps; ++i) {
             float a = angle * float(i) / float(steps);
-            uint32_t next = Vertex(center + (from * std::cos(a) + across * std::sin(a)) * radius, c);
+            uint32_t next = Vertex(center + (from * std::cos(a) + across * std::sin(a)) * radius, t);
             Triangle(mid, prev, next);
             prev = next;
         }
@@ -58,7 +57,7 @@ public:
     void Corner(const Segment& in, const Segment& out, float t) {
         if (Vector3::Dot(in.dir, out.dir) > 0.9999f) return;  // straight on
         float outside = Vector3::Dot(out.dir, in.side) > 0 ? -1.f : 1.f;
-        Arc(in.b, in.side * outside, out.side * outside, in.dir, Width(t) / 2, ColorAt(t), style_.cornerVertices + 1);
+        Arc(in.b, in.side * outside, out.side * outside, in.dir, Width(t) / 2, t, style_.cornerVertices + 1);
     }
 
 private:
@@ -72,9 +71,11 @@ private:
 
 void ExpandLine(std::span<const Vector3> points, const LineStyle& style, std::vector<StripVertex>& vertices,
                 std::vector<uint32_t>& indices) {
-    // Distinct consecutive points, and each one's distance along the line.
-    std::vector<Vector3> pts;
-    std::vector<float> along;
+    // Distinct consecutive points, and each one's distance along the line: kept between calls.
+    thread_local std::vector<Vector3> pts;
+    thread_local std::vector<float> along;
+    thread_local std::vector<Segment> segs;
+    pts.clear(), along.clear(), segs.clear();
     for (const Vector3& p : points) {
         if (!pts.empty() && (p - pts.back()).SqrMagnitude() < kSame) continue;
         along.push_back(pts.empty() ? 0.f : along.back() + Vector3::Distance(p, pts.back()));
@@ -88,7 +89,6 @@ void ExpandLine(std::span<const Vector3> points, const LineStyle& style, std::ve
     if (pts.size() < 2) return;
     float total = along.back() + (loop ? Vector3::Distance(pts.back(), pts.front()) : 0.f);
 
-    std::vector<Segment> segs;
     size_t count = loop ? pts.size() : pts.size() - 1;
     for (size_t i = 0; i < count; ++i) {
         size_t j = (i + 1) % pts.size();
@@ -109,10 +109,13 @@ void ExpandLine(std::span<const Vector3> points, const LineStyle& style, std::ve
     if (style.capVertices > 0 && !loop) {
         const Segment& first = segs.front();
         const Segment& last = segs.back();
-        b.Arc(first.a, first.side, -first.side, -first.dir, b.Width(first.ta) / 2, b.ColorAt(first.ta),
-              style.capVertices + 1);
-        b.Arc(last.b, last.side, -last.side, last.dir, b.Width(last.tb) / 2, b.ColorAt(last.tb), style.capVertices + 1);
+        b.Arc(first.a, first.side, -first.side, -first.dir, b.Width(first.ta) / 2, first.ta, style.capVertices + 1);
+        b.Arc(last.b, last.side, -last.side, last.dir, b.Width(last.tb) / 2, last.tb, style.capVertices + 1);
     }
+}
+
+void RecolorLine(const Gradient* gradient, std::span<StripVertex> vertices) {
+    for (StripVertex& v : vertices) v.color = gradient ? gradient->Evaluate(v.along) : Color::white();
 }
 
 }  // namespace ts

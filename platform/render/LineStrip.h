@@ -12,6 +12,7 @@ namespace ts {
 struct StripVertex {
     Vector3 position;  // world
     Color color;
+    float along = 0;  // fraction of the line's length whose colour it takes
 };
 
 struct LineStyle {
@@ -30,7 +31,12 @@ struct LineStyle {
 // ends with a half disc of capVertices + 1 triangles. Repeated points and segments running
 // along `facing` draw nothing. Appends to `vertices` and `indices` (indices into `vertices`
 // counted from its size on entry).
+// Needs no heap once the calling thread has expanded a line as long before.
 void ExpandLine(std::span<const Vector3> points, const LineStyle& style, std::vector<StripVertex>& vertices,
                 std::vector<uint32_t>& indices);
+
+// Colours an expanded strip anew from `gradient` (null: white), its shape unchanged: what a
+// travelling window along the line costs.
+void RecolorLine(const Gradient* gradient, std::span<StripVertex> vertices);
 
 }  // namespace ts

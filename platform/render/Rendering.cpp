@@ -29,7 +29,7 @@ void Rendering::Present() {
     DrawContext ctx(list_, camera);
     ForEachActive<DrawSource>(stage_, [&](DrawSource& source) {
         auto& c = dynamic_cast<Component&>(source);
-        Guarded(&c, c.type().name + ".Submit", [&] { source.Submit(ctx); });
+        Guarded(&c, c.type().name, "Submit", [&] { source.Submit(ctx); });
     });
     ApplySpriteMasks(list_);
     list_.Sort();

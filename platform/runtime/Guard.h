@@ -22,4 +22,17 @@ bool Guarded(const Object* context, std::string_view where, F&& f) {
     }
 }
 
+// The same, with the place named by a type and one of its operations ("Morvane.Update"),
+// joined only if it fails: nothing is built on the way in, every frame.
+template <class F>
+bool Guarded(const Object* context, std::string_view type, std::string_view operation, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (...) {
+        ReportCallbackFailure(std::current_exception(), context, std::string(type) + "." + std::string(operation));
+        return false;
+    }
+}
+
 }  // namespace ts

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "platform/render/TestScene.h"
@@ -129,6 +131,74 @@ TEST(LineRenderer, DrawsLocalPointsWhereItsObjectIs) {
     lr->SetPositionCount(1);
     scene.Frame();
     EXPECT_EQ(scene.frame().Find(*lr), nullptr);
+}
+
+// The strip is kept between frames: every change that shows must still reach the picture.
+TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
+    TestScene scene;
+    Camera& camera = scene.AddCamera();
+    GameObject& go = scene.Add("Line");
+    auto* lr = go.AddComponent<LineRenderer>();
+    lr->useWorldSpace = false;
+    lr->positions = {{0, 0, 0}, {1, 0, 0}};
+    lr->colorGradient = RedToBlue();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a point", [&] { lr->SetPosition(1, {2, 0, 0}); }},
+        {"a point added", [&] { lr->positions.push_back({2, 2, 0}); }},
+        {"the width", [&] { lr->widthMultiplier = 3; }},
+        {"the end width", [&] { lr->endWidth = 0.2f; }},
+        {"caps", [&] { lr->numCapVertices = 2; }},
+        {"corners", [&] { lr->numCornerVertices = 2; }},
+        {"a loop", [&] { lr->loop = true; }},
+        {"the object moved", [&] { go.transform().setLocalPosition({1, 1, 0}); }},
+        {"the object turned", [&] { go.transform().setLocalEulerAngles({0, 0, 30}); }},
+        {"the camera moved", [&] { camera.transform().setLocalPosition({1, 0, -10}); }},
+        {"a colour key", [&] { lr->colorGradient.colorKeys[0].color = {0, 1, 0, 1}; }},
+        {"an alpha key moved", [&] { lr->colorGradient.alphaKeys[1].time = 0.5f; }},
+    };
+    const auto picture = [&] {
+        const DrawItem* item = scene.frame().Find(*lr);
+        auto v = item ? scene.frame().VerticesOf(*item) : std::span<const DrawVertex>{};
+        return std::vector<DrawVertex>(v.begin(), v.end());
+    };
+    const auto same = [](const std::vector<DrawVertex>& a, const std::vector<DrawVertex>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DrawVertex& p, const DrawVertex& q) {
+            return p.position == q.position && p.color == q.color;
+        });
+    };
+    scene.Frame();
+    std::vector<DrawVertex> before = picture();
+    ASSERT_FALSE(before.empty());
+    for (const Change& c : changes) {
+        c.make();
+        scene.Frame();
+        const std::vector<DrawVertex> after = picture();
+        EXPECT_FALSE(same(before, after)) << c.what;
+        // As a line built afresh with the same settings draws it.
+        TestScene fresh;
+        fresh.AddCamera(camera.transform().localPosition());
+        GameObject& copy = fresh.Add("Line", nullptr, go.transform().localPosition());
+        copy.transform().setLocalRotation(go.transform().localRotation());
+        auto* again = copy.AddComponent<LineRenderer>();
+        again->useWorldSpace = false;
+        again->positions = lr->positions;
+        again->colorGradient = lr->colorGradient;
+        again->widthMultiplier = lr->widthMultiplier;
+        again->endWidth = lr->endWidth;
+        again->numCapVertices = lr->numCapVertices;
+        again->numCornerVertices = lr->numCornerVertices;
+        again->loop = lr->loop;
+        fresh.Frame();
+        const DrawItem* item = fresh.frame().Find(*again);
+        ASSERT_NE(item, nullptr) << c.what;
+        auto v = fresh.frame().VerticesOf(*item);
+        EXPECT_TRUE(same(after, {v.begin(), v.end()})) << c.what;
+        before = after;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// Heap allocations in steady frames of the demo stage with its effects playing, drawing
+// included, counted at malloc: on the null backend, and headless on the SDL backend, where
+// what SDL allocates through SDL_malloc is told apart from the engine's own. The road without
+// the video is played up to the transformation's lightning, then frames are counted.
+// TOYSTAGE_ALLOC_TRACE=N prints where the first N counted allocations were made.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "AllocCounter.h"
+#include "ScriptPlayer.h"
+#include "backends/null/NullBackend.h"
+#include "backends/sdl/SdlBackend.h"
+#include "content/StageLoader.h"
+#include "core/Stage.h"
+
+namespace ts {
+namespace {
+
+constexpr double kFrom = 6.0;  // stage seconds: lightning, burst and the line backdrop playing
+constexpr int kFrames = 120;
+
+thread_local size_t t_sdl = 0;
+void* SdlMalloc(size_t n) { return ++t_sdl, std::malloc(n); }
+void* SdlCalloc(size_t n, size_t size) { return ++t_sdl, std::calloc(n, size); }
+void* SdlRealloc(void* p, size_t n) { return ++t_sdl, std::realloc(p, n); }
+void SdlFree(void* p) { std::free(p); }
+
+struct Counts {
+    size_t total = 0, sdl = 0;
+    size_t ownWorst = 0, ownFrames = 0;  // the engine's own: the most in one frame, frames with any
+};
+
+// Plays the road to kFrom, then counts kFrames frames of the frame thread.
+template <class Frame>
+bool CountFrames(Stage& stage, Frame&& frame, Counts& out, std::string& error) {
+    InputScript script;
+    if (!LoadInputScript(TOYSTAGE_ROADS "/without-video.road", script, error)) return false;
+    if (!LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded) return error = "the demo stage cannot be loaded", false;
+    ScriptPlayer player(stage, std::move(script));
+    stage.Play();
+    const auto step = [&] {
+        if (!player.Play(stage.clock().unscaledTime())) return error = player.failure(), false;
+        frame();
+        return true;
+    };
+    while (stage.clock().unscaledTime() < kFrom)
+        if (!step()) return false;
+    if (const char* trace = std::getenv("TOYSTAGE_ALLOC_TRACE")) bench::TraceAllocations(std::stoul(trace));
+    for (int i = 0; i < kFrames; ++i) {
+        const size_t before = bench::AllocationsOfThisThread(), sdl = t_sdl;
+        if (!step()) return false;
+        const size_t made = bench::AllocationsOfThisThread() - before, own = made - (t_sdl - sdl);
+        out.total += made;
+        out.sdl += t_sdl - sdl;
+        out.ownWorst = std::max(out.ownWorst, own);
+        out.ownFrames += own > 0;
+    }
+    bench::TraceAllocations(0);
+    return true;
+}
+
+void Report(benchmark::State& state, const Counts& c) {
+    state.counters["allocs/frame"] = double(c.total) / kFrames;
+    state.counters["sdl_allocs/frame"] = double(c.sdl) / kFrames;
+    state.counters["own_allocs/frame"] = double(c.total - c.sdl) / kFrames;
+    state.counters["own_worst_frame"] = double(c.ownWorst);
+    state.counters["own_allocating_frames"] = double(c.ownFrames);
+}
+
+void BM_DemoFrameAllocationsNull(benchmark::State& state) {
+    for (auto _ : state) {
+        Stage stage;
+        InstallNullBackend(stage);
+        Counts c;
+        std::string error;
+        if (!CountFrames(stage, [&] { stage.RunFrame(Stage::kFixedStep); }, c, error))
+            return state.SkipWithError(error.c_str());
+        Report(state, c);
+    }
+}
+BENCHMARK(BM_DemoFrameAllocationsNull)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DemoFrameAllocationsSdlHeadless(benchmark::State& state) {
+    SDL_SetMemoryFunctions(SdlMalloc, SdlCalloc, SdlRealloc, SdlFree);
+    for (auto _ : state) {
+        Stage stage;
+        std::string error;
+        std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, {true, 1280, 720, true}, error);
+        if (!backend) return state.SkipWithError(error.c_str());
+        Counts c;
+        const auto frame = [&] {
+            backend->PumpEvents();
+            stage.RunFrame(Stage::kFixedStep);
+        };
+        if (!CountFrames(stage, frame, c, error)) return state.SkipWithError(error.c_str());
+        Report(state, c);
+    }
+}
+BENCHMARK(BM_DemoFrameAllocationsSdlHeadless)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace ts
