@@ -37,6 +37,7 @@ const TypeInfo& MultiLogoList::StaticType() {
             .Field("normalizeAnchors", &M::normalizeAnchors)
             .Field("autoHideUnusedRenderer", &M::autoHideUnusedRenderer)
             .Reading("cachedChildCount", [](const M& m) { return m.cachedChildCount; })
+            .Reading("positions", [](const M& m) { return m.Positions(); })
             .Op("Refresh", &M::Refresh)
             .Op("AddLogo", +[](M& m, std::shared_ptr<Sprite> s) { m.AddLogo(std::move(s)); })
             .Op("ClearAllImages", &M::ClearAllImages)
@@ -77,6 +78,15 @@ std::vector<Vector2> MultiLogoList::ComputePositions(int count, float r) {
     if (count == 3) return {at(90), at(210), at(330)};
     out.reserve(size_t(count));
     for (int i = 0; i < count; ++i) out.push_back(at(90 + float(i) * 360.f / float(count)));
+    return out;
+}
+
+std::vector<Vector2> MultiLogoList::Positions() const {
+    std::vector<Vector2> out;
+    for (Transform* child : transform().children()) {
+        Item item = ItemFor(*child);
+        out.push_back(AsItem(item).ReadPosition());
+    }
     return out;
 }
 

@@ -59,6 +59,7 @@ public:
     float SizeScale(int count) const;
     bool IsDirty() const;
     int layoutCount() const { return cachedChildCount; }
+    std::vector<Vector2> Positions() const;  // where each child is now, in its own units
 
 protected:
     void OnActivate() override { Refresh(); }
