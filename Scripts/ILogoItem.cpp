@@ -8,6 +8,10 @@
 
 namespace ts {
 
+UguiItem::UguiItem(Image& img, bool normalizeAnchors) : img(&img), normalizeAnchors(normalizeAnchors) {}
+SpriteItem::SpriteItem(SpriteRenderer& sr) : sr(&sr) {}
+RawTransformItem::RawTransformItem(Transform& t) : t(&t) {}
+
 void UguiItem::SetSprite(std::shared_ptr<Sprite> sprite, const std::string&, int) { img->sprite = std::move(sprite); }
 
 void UguiItem::ApplyLayout(Vector2 pos, Vector2 size, float, bool) {

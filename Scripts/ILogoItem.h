@@ -31,7 +31,7 @@ public:
 // A child drawn by a UI image on a rectangle transform.
 class UguiItem final : public ILogoItem {
 public:
-    UguiItem(Image& img, bool normalizeAnchors) : img(&img), normalizeAnchors(normalizeAnchors) {}
+    UguiItem(Image& img, bool normalizeAnchors);
     void SetSprite(std::shared_ptr<Sprite> sprite, const std::string& sortingLayer, int order) override;
     void ApplyLayout(Vector2 pos, Vector2 size, float p2w, bool keepAspect) override;
     void SetAlpha(float a) override;
@@ -48,7 +48,7 @@ public:
 // the layout's box.
 class SpriteItem final : public ILogoItem {
 public:
-    explicit SpriteItem(SpriteRenderer& sr) : sr(&sr) {}
+    explicit SpriteItem(SpriteRenderer& sr);
     void SetSprite(std::shared_ptr<Sprite> sprite, const std::string& sortingLayer, int order) override;
     void ApplyLayout(Vector2 pos, Vector2 size, float p2w, bool keepAspect) override;
     void SetAlpha(float a) override;
@@ -63,7 +63,7 @@ public:
 // A child with neither: it only takes its place.
 class RawTransformItem final : public ILogoItem {
 public:
-    explicit RawTransformItem(Transform& t) : t(&t) {}
+    explicit RawTransformItem(Transform& t);
     void SetSprite(std::shared_ptr<Sprite>, const std::string&, int) override {}
     void ApplyLayout(Vector2 pos, Vector2 size, float p2w, bool keepAspect) override;
     void SetAlpha(float) override {}

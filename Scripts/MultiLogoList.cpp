@@ -99,15 +99,31 @@ ILogoItem& MultiLogoList::AsItem(Item& item) {
     return std::visit([](auto& i) -> ILogoItem& { return i; }, item);
 }
 
+namespace {
+// A child's two kinds of renderer, found in one pass over its components.
+struct Renderers {
+    Image* img = nullptr;
+    SpriteRenderer* sr = nullptr;
+};
+Renderers RenderersOf(const Transform& t) {
+    Renderers r;
+    for (const auto& c : t.gameObject().components()) {
+        if (!r.img)
+            if ((r.img = dynamic_cast<Image*>(c.get()))) continue;
+        if (!r.sr) r.sr = dynamic_cast<SpriteRenderer*>(c.get());
+    }
+    return r;
+}
+}  // namespace
+
 MultiLogoList::Item MultiLogoList::ItemFor(Transform& t) const {
-    auto* img = t.gameObject().GetComponent<Image>();
-    auto* sr = t.gameObject().GetComponent<SpriteRenderer>();
+    Renderers r = RenderersOf(t);
     if (renderMode == LogoRenderMode::SpriteRenderer) {
-        if (sr) return SpriteItem(*sr);
-        if (img) return UguiItem(*img, normalizeAnchors);
+        if (r.sr) return SpriteItem(*r.sr);
+        if (r.img) return UguiItem(*r.img, normalizeAnchors);
     } else {
-        if (img) return UguiItem(*img, normalizeAnchors);
-        if (sr) return SpriteItem(*sr);
+        if (r.img) return UguiItem(*r.img, normalizeAnchors);
+        if (r.sr) return SpriteItem(*r.sr);
     }
     return RawTransformItem(t);
 }
@@ -220,8 +236,16 @@ bool MultiLogoList::IsDirty() const {
     const std::vector<Transform*>& children = transform().children();
     if (int(children.size()) != cachedChildCount) return true;
     for (size_t i = 0; i < children.size(); ++i) {
-        if (i >= cachedSprites.size() || GetChildSprite(*children[i]) != cachedSprites[i]) return true;
+        if (i >= cachedSprites.size()) return true;
+        // The item holds the renderer of the mode when the child has one: its sprite is the child's.
         Item item = ItemFor(*children[i]);
+        std::shared_ptr<Sprite>* sprite = nullptr;
+        if (renderMode == LogoRenderMode::SpriteRenderer) {
+            if (auto* si = std::get_if<SpriteItem>(&item)) sprite = &si->sr->sprite;
+        } else if (auto* ui = std::get_if<UguiItem>(&item)) {
+            sprite = &ui->img->sprite;
+        }
+        if ((sprite ? *sprite : nullptr) != cachedSprites[i]) return true;
         ILogoItem& it = AsItem(item);
         if (SqrDistance(it.ReadPosition(), it.TargetFor(cachedTargets[i], pixelToWorld)) > PositionEpsilon)
             return true;
