@@ -22,6 +22,8 @@ const char* const kUsage =
     "                        in a window, memory only headless)\n"
     "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"
     "  --seed N              seed of the shared random source\n"
+    "  --stats               at exit, print what the frames cost: the stage's logic, building the\n"
+    "                        draw list, drawing it (median, 99th percentile and most)\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
     "\n"
@@ -68,6 +70,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             line.exitCode = kExitOk;
             line.text = std::string("toystage ") + TOYSTAGE_VERSION + "\n";
             return line;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--seconds") {

@@ -28,6 +28,7 @@ struct Options {
     std::optional<uint64_t> seed;
     int width = 1280, height = 720;  // pixels
     bool threads = true;             // off in the web build, which has none
+    bool stats = false;              // print what the frames cost at exit
 };
 
 // What the command line asks for: a run with `options`, or an exit with `exitCode` after

@@ -9,6 +9,7 @@
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlRenderOut.h"
 #include "content/StageLoader.h"
+#include "render/Rendering.h"
 #include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "runtime/Random.h"
@@ -99,7 +100,15 @@ bool Host::Frame() {
         backend_->renderOut().CaptureNextFrame(s.file);
         return true;
     });
+    if (!options_.stats) {
+        stage_.RunFrame(step);
+        return true;
+    }
+    const double before = WallClock();
     stage_.RunFrame(step);
+    const double whole = WallClock() - before;
+    const Rendering::Cost& drawn = Rendering::Of(stage_)->lastCost();
+    stats_.Add(std::max(0.0, whole - drawn.drawList - drawn.present), drawn.drawList, drawn.present);
     return true;
 }
 
@@ -127,6 +136,7 @@ int Host::Finish() {
         std::fprintf(stderr, "toystage: %s could not be written completely\n", options_.audioOut.c_str());
         status = std::max(status, kExitFailed);
     }
+    if (options_.stats) std::fputs(stats_.Report().c_str(), stderr);
     Log::Info("ran " + std::to_string(stage_.clock().frameCount()) + " frames (" + FormatSeconds(ended) + ") of " +
               options_.stageDir);
     return status;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "FrameStats.h"
 #include "Options.h"
 #include "ScriptPlayer.h"
 #include "core/Stage.h"
@@ -45,6 +46,7 @@ private:
     bool started_ = false;
     double wallClock_ = 0;  // seconds, of the frame before
     double nextFrameAt_ = 0;
+    FrameStats stats_;  // with --stats
 };
 
 // Open, Frame until it is over, Finish.

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Runs the engine's render benchmark and the raw SDL2 program that draws the same scene, taking
-# turns on one virtual display with SDL's software renderer, and prints how they compare (the
-# best round of each, so that other work on the machine weighs least), then the demo stage's
-# start and memory.
+# turns on one virtual display, on each drawing path: SDL's software renderer showing its frames
+# through X's shared memory, and OpenGL (Mesa's, itself software on Xvfb), vsync off. Prints the
+# median of the rounds for each and their spread (lowest..highest), and the engine's ratio to
+# the raw program (the median of each round's ratio); then the demo's idle headless frame
+# against its floor, the allocations of its steady frames, its start and memory.
 #   bench/render/run.sh [BUILD_DIR]                 (a RelWithDebInfo or Release build; default build)
+#   PATHS="software opengl" ROUNDS=5 SECONDS_A_ROUND=1 bench/render/run.sh
 #   bench/render/run.sh BUILD_DIR --instructions    one frame of each under callgrind: instructions a
 #                                                   frame, which a busy machine does not blur (valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
+seconds=${SECONDS_A_ROUND:-1}
+paths=${PATHS:-software opengl}
 cmake --build "$build" --target toystage_render_bench toystage_raw_bench >/dev/null
-# The software renderer showing its frames through X's shared memory, not through OpenGL (which
-# on Xvfb is itself software): the plain software path, the same for both programs.
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy vblank_mode=0
 raw="$build/bench/raw/toystage_raw_bench"
 engine="$build/bench/render/toystage_render_bench"
 
 if [ "${2:-}" = "--instructions" ]; then
   # Everything a frame costs: the engine's whole frame, the raw program's SDL calls.
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
+  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
     valgrind --tool=callgrind --callgrind-out-file='$build/raw.callgrind' --toggle-collect=SDL_RenderGeometry \
       --toggle-collect=SDL_RenderPresent --toggle-collect=SDL_RenderClear --toggle-collect=SDL_PollEvent \
       '$raw' --benchmark_min_time=0.01 2>&1 | grep -E 'refs|^BM_'
@@ -31,19 +34,42 @@ if [ "${2:-}" = "--instructions" ]; then
 fi
 
 out="$build/render-bench.csv"
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
-  for r in \$(seq $rounds); do
-    '$raw' --benchmark_min_time=2 --benchmark_format=csv 2>/dev/null | grep '^\"BM_'
-    '$engine' --benchmark_filter=Engine --benchmark_min_time=2 --benchmark_format=csv 2>/dev/null | grep '^\"BM_'
-  done
-  '$engine' --benchmark_filter=Demo --benchmark_format=csv 2>/dev/null | grep '^\"BM_'
-" > "$out"
+: >"$out"
+for path in $paths; do
+  if [ "$path" = software ]; then drivers="SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0"
+  else drivers="SDL_RENDER_DRIVER=$path"; fi
+  # One line a round and program: path,program,milliseconds a frame.
+  env $drivers xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
+    for r in \$(seq $rounds); do
+      '$raw' --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null | grep '^\"BM_' | sed 's/^/$path,raw,/'
+      '$engine' --benchmark_filter=Engine --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null \
+        | grep '^\"BM_' | sed 's/^/$path,engine,/'
+    done
+  " >>"$out"
+done
 cat "$out"
 awk -F, '
-  /RawSdl/ { if (!raw || $3 < raw) raw = $3 }
-  /Engine_1000/ { if (!engine || $3 < engine) engine = $3 }
-  /DemoStart/ { start = $3; for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+$/) last = $i; resident = last }
+  function median(a, n,   i, j, t) {
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] < m) m = a[i]; return m }
+  function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
+  # Columns after the two added: name, iterations, real_time, cpu_time, ...
+  $2 == "raw" { seen[$1]; r[$1, ++nr[$1]] = $5 }
+  $2 == "engine" { e[$1, ++ne[$1]] = $5 }
   END {
-    if (raw > 0) printf "1,000 sprites and 100 lines at 1280x720: engine %.2f ms, raw SDL2 %.2f ms a frame: %.3f x\n", engine, raw, engine / raw
-    if (start > 0) printf "demo stage, start to first frame: %.1f ms; resident with it loaded: %.1f MB\n", start, resident
+    for (p in seen) {
+      n = nr[p] < ne[p] ? nr[p] : ne[p]
+      for (i = 1; i <= n; ++i) { rr[i] = r[p, i]; ee[i] = e[p, i]; q[i] = e[p, i] / r[p, i] }
+      printf "%s path, 1,000 sprites and 100 lines at 1280x720, %d rounds: engine %.2f ms (%.2f..%.2f), raw SDL2 %.2f ms (%.2f..%.2f) a frame: %.3f x (%.3f..%.3f)\n",
+        p, n, median(ee, n), lo(ee, n), hi(ee, n), median(rr, n), lo(rr, n), hi(rr, n), median(q, n), lo(q, n), hi(q, n)
+    }
   }' "$out"
+
+# Headless: no display needed. The idle demo frame against two blended full-screen copies,
+# its allocations with effects playing, its start and memory.
+"$engine" --benchmark_filter='AgainstTwoCopies|Allocations' 2>/dev/null | grep '^BM_'
+xvfb-run -a -s "-screen 0 1920x1080x24" "$engine" --benchmark_filter=DemoStart --benchmark_format=csv 2>/dev/null |
+  grep '^"BM_DemoStart' | awk -F, '{ for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+$/) last = $i
+    printf "demo stage, start to first frame: %.1f ms; resident with it loaded: %.1f MB\n", $3, last }'

@@ -1,5 +1,7 @@
 #include "render/Rendering.h"
 
+#include <chrono>
+
 #include "content/Resources.h"
 #include "core/Stage.h"
 #include "render/Camera.h"
@@ -22,6 +24,8 @@ Rendering& Rendering::Install(Stage& stage, std::unique_ptr<RenderOut> out) {
 Rendering* Rendering::Of(const Stage& stage) { return stage.service<Rendering>(); }
 
 void Rendering::Present() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     const Camera* camera = Camera::MainOf(stage_);
     list_.Clear();
     list_.screen = Screen::SizeOf(stage_);
@@ -33,7 +37,10 @@ void Rendering::Present() {
     });
     ApplySpriteMasks(list_);
     list_.Sort();
+    const Clock::time_point built = Clock::now();
     out_->Present(list_);
+    cost_.drawList = std::chrono::duration<double>(built - start).count();
+    cost_.present = std::chrono::duration<double>(Clock::now() - built).count();
 }
 
 }  // namespace ts

@@ -21,7 +21,15 @@ public:
     RenderOut& out() const { return *out_; }
     void Present();
 
+    // Wall-clock seconds the last frame spent building its draw list, and in the backend
+    // drawing and showing it.
+    struct Cost {
+        double drawList = 0, present = 0;
+    };
+    const Cost& lastCost() const { return cost_; }
+
 private:
+    Cost cost_;
     Stage& stage_;
     std::unique_ptr<RenderOut> out_;
     DrawList list_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -275,6 +276,24 @@ TEST(Program, WithoutADisplayItSuggestsHeadless) {
         RunProgram({"--seconds", "0.1", dir.path().string()}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+TEST(Program, StatsSayWhatEachPartOfAFrameCost) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"({ "name": "Empty" })"));
+    test::ProgramRun run = RunProgram({"--headless", "--seconds", "0.5", "--stats", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("frame costs over 30 frames:"), std::string::npos) << run.output;
+    for (const char* part : {"logic", "draw list", "present", "whole"}) {
+        const size_t at = run.output.find(std::string("  ") + part);
+        ASSERT_NE(at, std::string::npos) << part << "\n" << run.output;
+        double p50 = -1, p99 = -1, most = -1;
+        const std::string line = run.output.substr(at + 12, run.output.find('\n', at) - at - 12);
+        ASSERT_EQ(std::sscanf(line.c_str(), " p50 %lf ms p99 %lf ms max %lf ms", &p50, &p99, &most), 3) << line;
+        EXPECT_TRUE(0 <= p50 && p50 <= p99 && p99 <= most) << line;
+    }
+    run = RunProgram({"--headless", "--seconds", "0.1", dir.path().string()});
+    EXPECT_EQ(run.output.find("frame costs"), std::string::npos) << run.output;
 }
 
 TEST(Program, ABrokenPictureIsReportedOnceAndTheRunGoesOn) {
