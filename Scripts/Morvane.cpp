@@ -241,6 +241,7 @@ void Morvane::Back() {
     StopAllRoutines();
     Flarewand::instance->StopAllRoutines();
     Flarewand::instance->CancelInvoke("PlayVideo");  // the sword skill's video, not on the start screen
+    Xtb::instance->StopForBack();
     Show(Flarewand::instance->Ani, false);
     // A pending SetXbg or HuiFu would otherwise land on the start screen: SetXbg would set
     // afterEnter there, and opening the device would no longer bring the doll. A pending
