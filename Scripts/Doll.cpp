@@ -5,6 +5,7 @@
 #include "Morvane.h"
 #include "SoundManager.h"
 #include "VideoManager.h"
+#include "Xtb.h"
 #include "content/AssetField.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
@@ -127,7 +128,11 @@ Routine Doll::Henshin() {
     if (VideoSwitchOn()) VideoManager::instance->PlayPreloadedVideo();
 }
 
-void Doll::SetDisapp() { animator->SetTrigger("disapp"); }
+void Doll::SetDisapp() {
+    animator->SetTrigger("disapp");
+    // The power-up ends by readying the blade, whose X brings the powered-up form.
+    if (isEx && Xtb::instance) Xtb::instance->ReadyXtb();
+}
 
 void Doll::InitChar() {
     Morvane& device = *Morvane::instance;

@@ -100,8 +100,9 @@ protected:
     void Readied() {
         ToHero();
         device.InitXcyDoll();
-        blade.ReadyXtb();
         Frame();
+        device.curDoll->ToHenshin();
+        f.stage.Step(1.0 + Stage::kFixedStep);
     }
     // Readied, the main button pressed and the swipe area up, then the X swiped: weapon mode.
     void Transformed() {
