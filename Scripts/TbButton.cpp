@@ -25,8 +25,9 @@ const TypeInfo& TbButton::type() const { return StaticType(); }
 TS_REGISTER_TYPE(TbButton)
 
 void TbButton::OnFrame() {
-    if (Input::GetMouseButtonDown(0)) isMouseDown_ = true;
-    if (Input::GetMouseButtonUp(0)) isMouseDown_ = false;
+    // A finger lifted and put down again within one frame is down: the state it ends in counts,
+    // not the order the two polls are read in.
+    if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonUp(0)) isMouseDown_ = Input::GetMouseButton(0);
 }
 
 void TbButton::OnDeactivate() {

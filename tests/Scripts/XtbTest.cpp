@@ -345,6 +345,22 @@ TEST_F(Blade, AFingerChargesOnlyWhileItIsDownAndNeverTwiceForOneSlide) {
     Frame();
     EXPECT_EQ(blade.cnt, 3);
     EXPECT_EQ(blade.curIndex, 1) << "the second finger on the end button starts the next slide";
+    // Lifted at the far end and put down there again within one frame: the slide back counts.
+    blade.curIndex = 0;
+    pointer().Press(screen(0), 1);
+    Frame();
+    for (int b : {1, 2, 3}) {
+        pointer().Move(screen(b), 1);
+        Frame();
+    }
+    pointer().Release(1);
+    pointer().Press(screen(3), 1);
+    Frame();
+    for (int b : {2, 1, 0}) {
+        pointer().Move(screen(b), 1);
+        Frame();
+    }
+    EXPECT_EQ(blade.cnt, 5);
 }
 
 TEST_F(Blade, TheMainButtonSlashesUnchargedAndFiresTheSkillItsChargesBuy) {

@@ -100,6 +100,62 @@ TEST(Program, AFadingSpriteAndAGlowingLineShowAsTheirVerticesSay) {
     EXPECT_TRUE(shot.Near(640, 360 + 144, {255, 159, 128}, 8));
 }
 
+// The blade's light area (8 units wide, from x -4 to 4) and its four slide buttons under it: a
+// finger put down on the first button and slid over the next two lights the area from its left
+// edge, further at each button (fade 0.75, 0.5, 0.25), in the window as headless.
+TEST(Program, TheBladesLightFollowsAFingerAlongItsButtons) {
+    TempFolder dir;
+    std::string buttons;
+    for (int i = 0; i < 4; ++i)
+        buttons += R"(, { "name": "B)" + std::to_string(i) + R"(", "position": [)" + std::to_string(2 * i - 3) +
+                   R"(, 0, 0], "components": [{"type": "BoxCollider2D", "size": [2, 1]}, {"type": "TbButton",
+                   "selfIndex": )" +
+                   std::to_string(i) + R"(, "selfValue": )" + std::to_string(0.75 - 0.25 * i) + "}] }";
+    dir.Write("stage.json", std::string(R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [
+            {"type": "Camera", "orthographicSize": 5, "backgroundColor": "#000080"}, {"type": "Physics2DRaycaster"}] },
+        { "name": "Sound", "components": [{"type": "AudioSource"}, {"type": "SoundManager", "audioSourceBgm": "Sound"}] },
+        { "name": "Blade", "components": [{"type": "Xtb", "lightAreaSr": "Blade/Light"}], "children": [
+            { "name": "Light", "scale": [4, 1, 1],
+              "components": [{"type": "SpriteRenderer", "sprite": "Image/red", "material": "Materials/Light"}] })" +
+                                        buttons + "]} ] }"));
+    dir.Write("Materials/Light.material.json", R"({"shader": "Toystage/Directional Alpha Fade",
+        "floats": {"_DirectionalAlphaFadeFade": 3.8}})");
+    dir.Write("script.txt", "at 0.1\npress world -3 0\nat 0.3\nmove world -1 0\nat 0.5\nmove world 1 0\n");
+    test::WritePng(dir.path() / "Image/red.png", 200, 100, {1, 0, 0, 1});
+    struct Backend {
+        std::vector<std::string> args, env;
+    };
+    const Backend backends[] = {
+        {{"--headless"}, {}},
+        {{},
+         {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+          "SDL_AUDIODRIVER=dummy"}},
+    };
+    // Red or not, a third of the way down the area, at fractions 0.03, 0.35, 0.65 and 0.97 across.
+    const std::vector<bool> lit[] = {
+        {true, false, false, false}, {true, true, false, false}, {true, true, true, false}};
+    for (const Backend& b : backends) {
+        std::vector<std::string> args = b.args;
+        for (const char* at : {"0.2", "0.4", "0.6"})
+            args.insert(args.end(), {"--screenshot", std::string(at) + ":" + (dir.path() / at).string() + ".png"});
+        args.insert(args.end(),
+                    {"--seconds", "0.7", "--script", (dir.path() / "script.txt").string(), dir.path().string()});
+        test::ProgramRun run = RunProgram(args, {}, b.env);
+        ASSERT_EQ(run.status, 0) << run.output;
+        int shot = 0;
+        for (const char* at : {"0.2", "0.4", "0.6"}) {
+            Shot picture(dir.path() / (std::string(at) + ".png"));
+            ASSERT_TRUE(picture.ok());
+            const float across[] = {0.03f, 0.35f, 0.65f, 0.97f};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(picture.Near(int(640 - 288 + across[i] * 576), 348, lit[shot][i] ? kRed : kBackground))
+                    << (b.args.empty() ? "window" : "headless") << " at " << at << " s, " << across[i] << " across";
+            ++shot;
+        }
+    }
+}
+
 TEST(Program, AWindowShowsWhatHeadlessShows) {
     TempFolder dir;
     dir.Write("stage.json", Stage(R"({ "name": "Box", "position": [-2, 1, 0], "rotation": [0, 0, 30],
