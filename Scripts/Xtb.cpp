@@ -7,6 +7,7 @@
 #include "content/AssetField.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
+#include "runtime/Log.h"
 
 namespace ts {
 
@@ -158,10 +159,12 @@ Routine Xtb::Henshin() {
         stage().Destroy(&device.curChar->gameObject());
         Show(device.removeArmorIcon, false);
     }
-    if (SurgeXPre) {  // a stage without the blade form still comes back to the device
+    if (SurgeXPre) {
         GameObject* hero = stage().Clone(*SurgeXPre, device.charPos.get());
         device.curChar = hero->GetComponent<Character>();
         if (device.curChar) Fire(device.curChar->animator, "app");
+    } else {  // the stage still comes back to the device, without a hero
+        Log::Warning("Xtb: no template for the blade form (SurgeXPre): no hero comes", this);
     }
     co_await Seconds(2);
 

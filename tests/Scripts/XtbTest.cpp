@@ -176,6 +176,20 @@ TEST_F(Blade, TheXSwipedOnTheAreaTurnsTheHeroIntoTheBladeForm) {
     EXPECT_FALSE(Active("Blade/Tip")) << "the hint waits for a user who does not swipe";
 }
 
+TEST_F(Blade, WithoutTheBladeFormsTemplateTheRoadStillReachesWeaponModeAndSaysSo) {
+    blade.SurgeXPre = {};
+    Transformed();
+    EXPECT_TRUE(blade.isHenshin);
+    EXPECT_EQ(device.morvaneState, MorvaneState::afterHenshin);
+    EXPECT_FALSE(device.curChar);
+    ASSERT_EQ(f.log.entries().size(), 1u);
+    EXPECT_NE(f.log.entries().front().message.find("SurgeXPre"), std::string::npos);
+    blade.EnableXtb();
+    f.stage.Step(1.05);
+    EXPECT_TRUE(InputOn());
+    EXPECT_TRUE(Active("Blade/Img"));
+}
+
 TEST_F(Blade, TheSwipePhaseOpensOnceAHintComesWithoutASwipeAndItsCountStartsAgain) {
     Readied();
     blade.PressButton();
