@@ -256,6 +256,7 @@ void Xtb::StopForBack() {
     Show(DragXarea, false);
     Show(tip, false);
     isHenshin = false;
+    isOpen = false;  // the opening part comes back closed when the blade is next shown
     cnt = curIndex = dragXcnt = 0;
 }
 

@@ -466,6 +466,7 @@ TEST_P(BladeBack, EndsTheSequenceAndLeavesTheStartScreenAsItWas) {
             f.stage.Step(0.5);
             if (moment == "a skill") {
                 f.stage.Step(0.55);
+                blade.PressButton2();
                 blade.cnt = 2;
                 blade.PressButton();
                 f.stage.Step(0.2);
@@ -483,6 +484,7 @@ TEST_P(BladeBack, EndsTheSequenceAndLeavesTheStartScreenAsItWas) {
     EXPECT_TRUE(Active("Canvas/CardIcon"));
     EXPECT_EQ(device.transform().position(), (Vector3{0, 0, 0}));
     EXPECT_TRUE(blade.canDrag);
+    EXPECT_FALSE(blade.isOpen);
     EXPECT_EQ(blade.cnt, 0);
 }
 
