@@ -20,6 +20,8 @@ const char* const kUsage =
     "  --audio-out FILE      write everything the mixer produced to FILE (WAV, 44.1 kHz stereo)\n"
     "  --preferences FILE    keep the settings in FILE (default: the user's configuration folder\n"
     "                        in a window, memory only headless)\n"
+    "  --record FILE         record the run, pictures and sound, to FILE (.mp4: H.264 and AAC;\n"
+    "                        .webm: VP9 and Opus) at the run's size, 60 frames a second\n"
     "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"
     "  --seed N              seed of the shared random source\n"
     "  --stats               at exit, print what the frames cost: the stage's logic, building the\n"
@@ -88,6 +90,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             if (colon == std::string_view::npos || colon + 1 == v.size() || !ParseSeconds(v.substr(0, colon), t))
                 return Bad("--screenshot needs T:FILE.png, T in seconds >= 0");
             o.screenshots.push_back({t, std::string(v.substr(colon + 1))});
+        } else if (a == "--record") {
+            if (!takes() || !*value) return Bad("--record needs a file");
+            o.record = value;
         } else if (a == "--audio-out") {
             if (!takes() || !*value) return Bad("--audio-out needs a file");
             o.audioOut = value;

@@ -25,6 +25,7 @@ struct Options {
     std::vector<Screenshot> screenshots;
     std::string audioOut;
     std::string preferences;  // the preferences file; empty: the user's in a window, none headless
+    std::string record;  // a video file of the run
     std::optional<uint64_t> seed;
     int width = 1280, height = 720;  // pixels
     bool threads = true;             // off in the web build, which has none

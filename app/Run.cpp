@@ -1,11 +1,13 @@
 #include "Run.h"
 
+#include "Recorder.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "backends/sdl/AudioOut.h"
+#include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlRenderOut.h"
 #include "content/StageLoader.h"
@@ -38,7 +40,12 @@ std::optional<double> RunLength(const Options& o, const std::optional<ScriptPlay
 
 Host::Host(const Options& options) : options_(options), shots_(options.screenshots) {}
 
-Host::~Host() = default;
+Host::~Host() {
+    if (recorder_ && backend_) {  // the backend outlives the recorder its taps feed
+        backend_->renderOut().TapFrames(nullptr);
+        backend_->audio().TapSound(nullptr);
+    }
+}
 
 std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     status = kExitFailed;
@@ -65,6 +72,10 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     }
     if (!o.audioOut.empty() && !host->backend_->audio().CaptureTo(o.audioOut, error)) {
         std::fprintf(stderr, "toystage: %s cannot be written: %s\n", o.audioOut.c_str(), error.c_str());
+        return nullptr;
+    }
+    if (!o.record.empty() && !host->StartRecording(error)) {
+        std::fprintf(stderr, "toystage: %s cannot be recorded to: %s\n", o.record.c_str(), error.c_str());
         return nullptr;
     }
     if (!LoadStage(host->stage_, o.stageDir).loaded) {
@@ -112,6 +123,19 @@ bool Host::Frame() {
     return true;
 }
 
+bool Host::StartRecording(std::string& error) {
+    int w = 0, h = 0;
+    backend_->renderOut().OutputSize(w, h);
+    recorder_ = Recorder::Start(options_.record, w, h, kDefaultFrameRate, kMixRate, kMixChannels, error);
+    if (!recorder_) return false;
+    Recorder& r = *recorder_;
+    backend_->renderOut().TapFrames([&r, this](const uint8_t* rgba, int pitch, int width, int height) {
+        r.Picture(stage_.clock().unscaledTime(), rgba, pitch, width, height);
+    });
+    backend_->audio().TapSound([&r](const int16_t* samples, size_t count) { r.Sound(samples, count); });
+    return true;
+}
+
 double Host::nextFrameWait() const { return std::max(0.0, nextFrameAt_ - WallClock()); }
 
 int Host::Finish() {
@@ -135,6 +159,18 @@ int Host::Finish() {
     if (!backend_->audio().FinishCapture()) {
         std::fprintf(stderr, "toystage: %s could not be written completely\n", options_.audioOut.c_str());
         status = std::max(status, kExitFailed);
+    }
+    if (recorder_) {
+        backend_->renderOut().TapFrames(nullptr);
+        std::string error;
+        if (recorder_->Finish(error)) {
+            Log::Info("recorded the run to " + options_.record);
+        } else {
+            std::fprintf(stderr, "toystage: %s could not be written completely: %s\n", options_.record.c_str(),
+                         error.c_str());
+            status = std::max(status, kExitFailed);
+        }
+        recorder_.reset();
     }
     if (options_.stats) std::fputs(stats_.Report().c_str(), stderr);
     Log::Info("ran " + std::to_string(stage_.clock().frameCount()) + " frames (" + FormatSeconds(ended) + ") of " +

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "FrameStats.h"
@@ -10,6 +11,7 @@
 
 namespace ts {
 
+class Recorder;
 class SdlBackend;
 
 // The program's host: it owns the stage and the backend, and runs one frame per call, so that
@@ -34,6 +36,7 @@ public:
     Stage& stage() { return stage_; }
 
 private:
+    bool StartRecording(std::string& error);
     explicit Host(const Options& options);
 
     Options options_;
@@ -41,6 +44,7 @@ private:
     Stage stage_;                    // before the backend, which goes first
     std::unique_ptr<SdlBackend> backend_;
     std::optional<ScriptPlayer> player_;
+    std::unique_ptr<Recorder> recorder_;
     std::optional<double> length_;  // stage seconds; none: until the window is closed
     bool scriptFailed_ = false;
     bool started_ = false;

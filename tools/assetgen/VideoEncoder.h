@@ -1,6 +1,6 @@
 #pragma once
-// Short MP4 videos through FFmpeg's libraries: H.264 when this FFmpeg has an encoder for it,
-// MPEG-4 part 2 otherwise (always built in).
+// The demo's short MP4 videos, painted on several threads and written by the engine's video
+// writer: H.264 when this FFmpeg has an encoder for it, MPEG-4 part 2 otherwise.
 #include <filesystem>
 #include <functional>
 #include <string>

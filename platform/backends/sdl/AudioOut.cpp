@@ -79,11 +79,22 @@ bool AudioOut::CaptureTo(const std::filesystem::path& file, std::string& error) 
     return true;
 }
 
+void AudioOut::TapSound(SoundTap tap) {
+    tap_ = std::move(tap);
+    if (tap_) capturing_ = true;
+}
+
 bool AudioOut::FinishCapture() {
     if (!capturing_) return true;
     Step(0);
     capturing_ = false;
-    return capture_.Close();
+    tap_ = nullptr;
+    return !capture_.isOpen() || capture_.Close();
+}
+
+void AudioOut::Deliver(const int16_t* samples, size_t count) {
+    if (capture_.isOpen()) capture_.Write(samples, count);
+    if (tap_) tap_(samples, count);
 }
 
 void AudioOut::Step(double seconds) {
@@ -96,7 +107,7 @@ void AudioOut::Step(double seconds) {
             const int n = int(std::min<int64_t>(frames, kStepBlockFrames));
             block_.resize(size_t(n) * kMixChannels);
             mixer_.Mix(block_.data(), n);
-            if (capturing_) capture_.Write(block_.data(), block_.size());
+            if (capturing_) Deliver(block_.data(), block_.size());
             frames -= n;
         }
     }
@@ -105,7 +116,7 @@ void AudioOut::Step(double seconds) {
         std::lock_guard lock(captureMutex_);
         writing_.swap(captured_);
     }
-    capture_.Write(writing_.data(), writing_.size());
+    Deliver(writing_.data(), writing_.size());
     writing_.clear();
 }
 

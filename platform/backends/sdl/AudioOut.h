@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,10 @@ public:
     // False when the capture file could not be written completely.
     bool FinishCapture();
     bool capturing() const { return capturing_; }
+    // Everything mixed from now on also goes to `tap`, on the frame thread, at each step:
+    // interleaved 16-bit samples at the mix format.
+    using SoundTap = std::function<void(const int16_t* samples, size_t count)>;
+    void TapSound(SoundTap tap);
 
     // Frame step: feeds the streamed voices; on the frame clock, mixes `seconds` of sound; in
     // every mode, writes what was mixed since the last step to the capture file.
@@ -54,7 +59,10 @@ private:
     bool ready_ = false;
     double owed_ = 0;  // sample frames due on the frame clock, not yet mixed
     std::vector<int16_t> block_;
+    void Deliver(const int16_t* samples, size_t count);  // to the capture file and the tap
+
     WavWriter capture_;
+    SoundTap tap_;
     std::mutex captureMutex_;  // the device thread fills `captured_`, the frame step empties it
     std::vector<int16_t> captured_, writing_;
     std::atomic<bool> capturing_{false};

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 #include "anim/Animators.h"
 #include "audio/AudioSystem.h"
@@ -22,6 +24,7 @@
 #include "content/Resources.h"
 #include "core/Stage.h"
 #include "input/BackAction.h"
+#include "runtime/Log.h"
 #include "input/PointerInput.h"
 #include "render/Rendering.h"
 #include "render/Screen.h"
@@ -149,6 +152,25 @@ void SdlBackend::FitScreen() {
     screen.height = int(pixels.y);
 }
 
+// Beside the stage's name, in the pictures folder the desktop names (or the current folder), so
+// that a press never overwrites an earlier picture.
+void SdlBackend::Screenshot() {
+    std::filesystem::path folder = ".";
+    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && std::filesystem::is_directory(pictures))
+        folder = pictures;
+    std::string name = "toystage";
+    if (const Resources* r = Resources::Of(stage_); r && r->root())
+        name = std::filesystem::absolute(r->root()->folder()).lexically_normal().filename().string();
+    if (name.empty()) name = "toystage";
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path file = folder / (name + "-" + stamp + ".png");
+    for (int n = 2; std::filesystem::exists(file); ++n) file = folder / (name + "-" + stamp + "-" + std::to_string(n) + ".png");
+    renderOut_->CaptureNextFrame(file);
+    Log::Info("screenshot: " + file.string());
+}
+
 bool SdlBackend::PumpEvents() {
     bool quit = false;
     SDL_Event e;
@@ -161,6 +183,7 @@ bool SdlBackend::PumpEvents() {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11) display_->ToggleFullscreen();
+                if (e.key.keysym.sym == SDLK_F12) Screenshot();
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                     BackAction::Install(stage_).Request();
                 break;

@@ -44,6 +44,7 @@ public:
     bool headless() const;
 
 private:
+    void Screenshot();  // F12: the next frame to a PNG file
     explicit SdlBackend(Stage& stage);
     void InstallServices(const SdlOptions& options);
     static void SaveOnExit();

@@ -151,6 +151,13 @@ void SdlRenderOut::Present(const DrawList& list) {
     if (clipping_) SDL_RenderSetClipRect(renderer_, nullptr);
     clipping_ = false;
     if (!captures_.empty()) Capture();
+    if (frameTap_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        tapped_.resize(size_t(w) * size_t(h) * 4);
+        if (w > 0 && h > 0 && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tapped_.data(), w * 4) == 0)
+            frameTap_(tapped_.data(), w * 4, w, h);
+    }
     SDL_RenderPresent(renderer_);
     sprites_.EndFrame();
     text_.EndFrame();

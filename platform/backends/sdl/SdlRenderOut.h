@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ public:
     // Files that could not be written, each also logged as an error.
     const std::vector<std::string>& failedCaptures() const { return failedCaptures_; }
 
+    // Every frame drawn from now on, as RGBA rows from the top, before it is shown; the rows
+    // are valid during the call only.
+    void OutputSize(int& width, int& height) const { SDL_GetRendererOutputSize(renderer_, &width, &height); }
+    using FrameTap = std::function<void(const uint8_t* rgba, int pitch, int width, int height)>;
+    void TapFrames(FrameTap tap) { frameTap_ = std::move(tap); }
+
     // The renderer lost its textures (a device reset): make them again as they are needed.
     void LostTextures();
 
@@ -54,6 +62,8 @@ private:
     SDL_Rect clip_{};
     std::vector<std::filesystem::path> captures_;
     std::vector<std::string> failedCaptures_;
+    FrameTap frameTap_;
+    std::vector<uint8_t> tapped_;  // the tapped frame's pixels, kept to be reused
 };
 
 }  // namespace ts
