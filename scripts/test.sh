@@ -12,8 +12,18 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOYSTAGE_WERROR=ON -DTOYSTAGE_SANITIZE=ON >/dev/null
 cmake --build build-san -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-san --output-on-failure -j"$jobs"
+# The roads replay whole runs of the program, several times slower under the sanitizers: a
+# machine with fewer than 4 cores walks one of them there, and every one in the plain build.
+san_roads=()
+if [ "$jobs" -lt 4 ]; then
+  san_roads=(-LE road)
+  echo "sanitized build: the roads other than with-video left out on $jobs cores (each runs in the plain build)"
+fi
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-san --output-on-failure -j"$jobs" "${san_roads[@]}"
+if [ "$jobs" -lt 4 ]; then
+  ctest --test-dir build-san --output-on-failure -R '^demo_road_with-video$'
+fi
 
 # The web build and its browser tests. Building the web libraries takes long on few cores: a
 # machine with fewer than 8 and no cached libraries leaves them out.

@@ -32,8 +32,11 @@ FieldInfo MakeField(std::string name, auto T::*member, std::optional<FieldLimits
     f.load = [member, limits](void* owner, const Json& j, LoadContext& ctx, const std::string& w) {
         F& v = static_cast<T*>(owner)->*member;
         LoadField(v, j, ctx, w);
-        if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>)
+        if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) {
             if (limits) HoldToLimits(v, *limits, ctx, w);
+        } else {
+            (void)limits;  // fields that are not numbers have none
+        }
     };
     f.copy = [member](void* dst, const void* src, const CloneMap& map) {
         CopyField(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, map);
