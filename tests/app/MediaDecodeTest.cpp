@@ -159,6 +159,7 @@ TEST(VideoDecode, TheDemosVideosAreHeardThroughTheMixer) {
     const std::filesystem::path videos = std::filesystem::path(TOYSTAGE_SOURCE_DIR) / "stages/demo/Video";
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(videos)) {
+        if (entry.path().extension() != ".mp4") continue;  // a generator stopped midway leaves its temporaries
         std::string error;
         std::shared_ptr<VideoClip> clip = ProbeVideoFile(entry.path(), error);
         ASSERT_TRUE(clip) << entry.path() << ": " << error;
