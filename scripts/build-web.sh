@@ -21,7 +21,7 @@ export NODE_PATH=/usr/share/nodejs  # the machine's Node.js does not search Debi
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 need=()
-for p in emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk; do
+for p in emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk vorbis-tools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -58,6 +58,25 @@ scripts/setup.sh
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs" --target demo_assets
 
+# The stage as the page gets it: its sounds as Ogg Vorbis in place of WAV, a tenth of the size
+# (the stage names sounds without their extension, and the sound decoder reads both); each
+# sound encoded again only when its WAV changed. The asset recipes stay out.
+stage=$root/build-web-cmake/stage
+rm -rf "$stage.new"
+while IFS= read -r -d '' f; do
+  rel=${f#stages/demo/}
+  mkdir -p "$(dirname "$stage.new/$rel")"
+  case $rel in
+    recipes.json) ;;
+    *.wav)
+      ogg=${rel%.wav}.ogg
+      if [ "$stage/$ogg" -nt "$f" ]; then cp -p "$stage/$ogg" "$stage.new/$ogg"; else oggenc -Q -q 4 -o "$stage.new/$ogg" "$f"; fi ;;
+    *) cp -p "$f" "$stage.new/$rel" ;;
+  esac
+done < <(find stages/demo -type f -print0)
+rm -rf "$stage"
+mv "$stage.new" "$stage"
+
 # The typefaces: Latin from DejaVu, and for Chinese only the characters the stage and its
 # components write, cut out of Noto Sans CJK (the whole face would outweigh the rest).
 fonts=$root/build-web-cmake/fonts
@@ -84,7 +103,7 @@ EOF
 
 emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DTOYSTAGE_TESTS=OFF -DTOYSTAGE_BENCH=OFF -DTOYSTAGE_WERROR="${TOYSTAGE_WERROR:-OFF}" \
-  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_FONTS="$fonts" >/dev/null
+  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_STAGE="$stage" -DTOYSTAGE_WEB_FONTS="$fonts" >/dev/null
 cmake --build build-web-cmake -j"$jobs"
 
 rm -rf build-web

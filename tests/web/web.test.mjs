@@ -30,9 +30,10 @@ after(async () => {
 });
 
 // A page on the device, loaded and running; `problems` collects every console error, page
-// error and failed request from then on.
-async function open(device, { landscape = device.width > device.height } = {}) {
-  const page = await browser.newPage();
+// error and failed request from then on. Each page has storage of its own unless it is given
+// a browser context to share.
+async function open(device, { context, landscape = device.width > device.height } = {}) {
+  const page = await (context || await browser.createBrowserContext()).newPage();
   const problems = [];
   page.on("console", m => m.type() === "error" && problems.push("console: " + m.text()));
   page.on("pageerror", e => problems.push("page: " + e.message));
@@ -53,20 +54,28 @@ async function turn(page, device, landscape) {
 const read = (page, path) => page.evaluate(p => window.toystage.read(p), path);
 const where = (page, path) => page.evaluate(p => window.toystage.where(p), path);
 
-// Waits until the field reads `expected` (as JSON), failing with what it read last.
+// Waits until the field reads `expected` (numbers within 1e-3), failing with what it read last.
 async function until(page, path, expected, ms = 10000) {
   const end = Date.now() + ms;
   let value;
   for (;;) {
     value = await read(page, path);
-    if (JSON.stringify(value) === JSON.stringify(expected)) return;
+    if (typeof value === "number" ? Math.abs(value - expected) < 1e-3 : JSON.stringify(value) === JSON.stringify(expected))
+      return;
     if (Date.now() > end) assert.fail(`${path} reads ${JSON.stringify(value)}, expected ${JSON.stringify(expected)}`);
     await new Promise(r => setTimeout(r, 50));
   }
 }
 
+// Taps the object once it stands still (panels slide in).
 async function tap(page, path) {
-  const at = await where(page, path);
+  let at = null;
+  for (let i = 0; i < 100; ++i) {
+    const now = await where(page, path);
+    if (now && at && Math.abs(now.x - at.x) < 0.5 && Math.abs(now.y - at.y) < 0.5) break;
+    at = now;
+    await new Promise(r => setTimeout(r, 100));
+  }
   assert.ok(at, `${path} is not on the stage`);
   await page.touchscreen.tap(at.x, at.y);
 }
@@ -116,7 +125,7 @@ for (const device of DEVICES) {
       await turn(page, device, !(device.width > device.height));
       await assertFills(page, "Device/Top");
       assert.deepEqual(problems, []);
-      await page.close();
+      await page.browserContext().close();
     });
 
     test("touch opens the device, moves the doll into place and drags it to start the transformation", async () => {
@@ -129,8 +138,10 @@ for (const device of DEVICES) {
       await tap(page, DOLL);
       await until(page, `${DOLL}:Doll.dollState`, "readyMove");
 
+      // To the end of the doll's axis, which sits where the device does (lower when upright).
       const from = await where(page, DOLL);
-      const to = await page.evaluate(() => window.toystage.whereWorld(-0.9, 1.8));
+      const [x, y] = await read(page, "Device:position");
+      const to = await page.evaluate((x, y) => window.toystage.whereWorld(x - 0.9, y + 1.8), x, y);
       await page.touchscreen.touchStart(from.x, from.y);
       for (let i = 1; i <= 12; ++i) {
         await page.touchscreen.touchMove(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
@@ -144,7 +155,27 @@ for (const device of DEVICES) {
       await page.evaluate(() => history.back());
       await until(page, "VideoManager.curName", "none");
       assert.deepEqual(problems, []);
-      await page.close();
+      await page.browserContext().close();
     });
   });
 }
+
+test("a volume set by touch is there again after the page is reloaded", async () => {
+  const context = await browser.createBrowserContext();
+  const { page, problems } = await open(DEVICES[0], { context });
+  await until(page, "Sound:AudioSource.volume", 0.7);
+  await tap(page, "Canvas/SettingsIcon");
+  await until(page, "Canvas/SettingsPanel:active", true);
+  const before = await page.evaluate(() => Module.toystageStore?.stored || 0);
+  // The middle of the slider is half the volume.
+  await tap(page, "Canvas/SettingsPanel/Volume");
+  await until(page, "Sound:AudioSource.volume", 0.5);
+  // The settings reach the browser's storage a moment after the slider stops.
+  await page.waitForFunction(before => (Module.toystageStore?.stored || 0) > before, { timeout: 10000 }, before);
+
+  await page.reload();
+  await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 60000 });
+  await until(page, "Sound:AudioSource.volume", 0.5, 3000);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
