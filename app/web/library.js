@@ -5,6 +5,7 @@ mergeInto(LibraryManager.library, {
   // it; the stage starts once what was stored there is back in place.
   toystage_mount_storage__deps: ["$FS", "$IDBFS"],
   toystage_mount_storage: function (folder) {
+    performance.mark("toystage: program started");  // the wasm and the stage are in
     const dir = UTF8ToString(folder);
     let at = "";
     for (const part of dir.split("/").filter(p => p)) {
@@ -14,6 +15,7 @@ mergeInto(LibraryManager.library, {
     FS.mount(IDBFS, {}, dir);
     FS.syncfs(true, err => {
       if (err) console.warn("toystage: the stored settings cannot be read (" + err + "); the defaults apply");
+      performance.mark("toystage: settings read");
       Module.ccall("toystage_start", null, [], []);
     });
   },
@@ -33,6 +35,7 @@ mergeInto(LibraryManager.library, {
   },
 
   toystage_first_frame_shown: function () {
+    performance.mark("toystage: first frame");
     if (Module.onFirstFrame) Module.onFirstFrame();
   },
 

@@ -40,7 +40,9 @@ for (let i = 0; i < loads; ++i) {
   await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 60000 });
   const t = await page.evaluate(() => {
     const r = n => performance.getEntriesByType("resource").find(e => e.name.endsWith(n));
-    return { first: window.toystage.firstFrameAt, wasm: r("index.wasm").responseEnd, data: r("index.data").responseEnd };
+    const mark = n => performance.getEntriesByName("toystage: " + n)[0].startTime;
+    return { first: window.toystage.firstFrameAt, wasm: r("index.wasm").responseEnd, data: r("index.data").responseEnd,
+      started: mark("program started"), settings: mark("settings read") };
   });
   starts.push(t.first);
   phases.push(t);
@@ -69,6 +71,8 @@ await browser.close();
 site.server.close();
 const f = v => v.toFixed(0) + " ms";
 console.log(`start to first frame: median ${f(median(starts))} of ${loads} loads (all: ${starts.map(f).join(", ")})`);
-console.log(`  of which the download: wasm at ${f(median(phases.map(p => p.wasm)))}, stage data at ${f(median(phases.map(p => p.data)))}`);
+const at = k => f(median(phases.map(p => p[k])));
+console.log(`  medians: wasm downloaded at ${at("wasm")}, stage data at ${at("data")}, program started at ${at("started")}, ` +
+  `settings read at ${at("settings")}, first frame (stage loaded and drawn) at ${at("first")}`);
 console.log(`steady frame, start screen (300 frames): work median ${work.length ? median(work).toFixed(2) : "?"} ms, ` +
   `p90 ${work.length ? pct(work, 0.9).toFixed(2) : "?"} ms; animation frame interval median ${median(intervals).toFixed(2)} ms`);

@@ -179,3 +179,26 @@ test("a volume set by touch is there again after the page is reloaded", async ()
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+for (const [lacking, strip] of [
+  ["WebAssembly", () => { delete window.WebAssembly; }],
+  ["WebGL", () => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return /webgl/.test(kind) ? null : get.call(this, kind, ...rest);
+    };
+  }],
+]) {
+  test(`a browser without ${lacking} gets a plain message, not a blank page`, async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const loaded = [];
+    page.on("request", r => loaded.push(r.url()));
+    await page.evaluateOnNewDocument(strip);
+    await page.goto(site.url);
+    const text = await page.$eval("#status", e => e.offsetParent !== null && e.textContent);
+    assert.match(text, new RegExp(`cannot run toystage: it has no ${lacking}`));
+    assert.ok(!loaded.some(u => u.endsWith("index.wasm")), "the program was loaded all the same");
+    await context.close();
+  });
+}
