@@ -24,12 +24,12 @@ mergeInto(LibraryManager.library, {
   // one more after it when another save came meanwhile.
   toystage_store_saved__deps: ["$FS"],
   toystage_store_saved: function () {
-    const s = Module.toystageStore || (Module.toystageStore = { busy: false, again: false, stored: 0 });
+    const s = Module.toystageStore || (Module.toystageStore = { busy: false, again: false });
     if (s.busy) { s.again = true; return; }
     s.busy = true;
     const copy = () => FS.syncfs(false, err => {
       if (err) console.error("toystage: the settings cannot be kept in the browser (" + err + ")");
-      if (s.again) { s.again = false; copy(); } else { s.busy = false; s.stored++; }
+      if (s.again) { s.again = false; copy(); } else { s.busy = false; }
     });
     copy();
   },

@@ -166,12 +166,21 @@ test("a volume set by touch is there again after the page is reloaded", async ()
   await until(page, "Sound:AudioSource.volume", 0.7);
   await tap(page, "Canvas/SettingsIcon");
   await until(page, "Canvas/SettingsPanel:active", true);
-  const before = await page.evaluate(() => Module.toystageStore?.stored || 0);
   // The middle of the slider is half the volume.
   await tap(page, "Canvas/SettingsPanel/Volume");
   await until(page, "Sound:AudioSource.volume", 0.5);
-  // The settings reach the browser's storage a moment after the slider stops.
-  await page.waitForFunction(before => (Module.toystageStore?.stored || 0) > before, { timeout: 10000 }, before);
+  // The settings reach the browser's storage a moment after the slider stops: the file as
+  // IndexedDB keeps it for the page's file system.
+  await page.waitForFunction(() => new Promise(done => {
+    const dir = "/home/web_user/.config/toystage";
+    const open = indexedDB.open(dir);
+    open.onerror = () => done(false);
+    open.onsuccess = () => {
+      const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get(dir + "/preferences.json");
+      get.onerror = () => done(false);
+      get.onsuccess = () => done(!!get.result && /"GameVolume":\s*\{\s*"float":\s*0\.5\b/.test(new TextDecoder().decode(get.result.contents)));
+    };
+  }), { timeout: 10000, polling: 200 });
 
   await page.reload();
   await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 60000 });
