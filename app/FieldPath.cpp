@@ -1,5 +1,6 @@
 #include "FieldPath.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/Stage.h"
@@ -22,12 +23,14 @@ bool Descend(nlohmann::json& value, std::string_view rest, std::string& error) {
             const size_t close = rest.find(']');
             size_t index = 0;
             const std::string digits(rest.substr(1, close == std::string_view::npos ? 0 : close - 1));
-            if (close == std::string_view::npos || digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+            const std::errc ec = std::from_chars(digits.data(), digits.data() + digits.size(), index).ec;
+            if (close == std::string_view::npos || digits.empty() ||
+                digits.find_first_not_of("0123456789") != std::string::npos) {
                 error = "'" + std::string(rest) + "' is not a list index like [0]";
                 return false;
             }
-            index = std::stoul(digits);
-            if (!value.is_array() || index >= value.size()) {
+            // An index too large for size_t names no element either.
+            if (ec != std::errc() || !value.is_array() || index >= value.size()) {
                 error = "there is no element [" + digits + "] (the value is " + value.dump() + ")";
                 return false;
             }

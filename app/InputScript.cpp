@@ -1,9 +1,13 @@
 #include "InputScript.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "content/FileCheck.h"
+#include "reflect/JsonText.h"
 
 namespace ts {
 namespace {
@@ -57,6 +61,11 @@ bool Target(const std::vector<std::string>& w, size_t& at, ScriptTarget& out, st
     for (size_t k = 0; k < 2; ++k)
         if (at + k >= w.size() || !Number(w[at + k], v[k])) {
             error = std::string(world ? "world" : "screen") + " needs two numbers";
+            return false;
+        }
+    for (double c : v)
+        if (std::fabs(c) > FLT_MAX) {
+            error = "a coordinate beyond a float's range (about 3.4e38)";
             return false;
         }
     at += count;
@@ -144,8 +153,8 @@ bool Step(std::string_view line, const std::vector<std::string>& w, int number, 
             error = "expect needs a value after ==";
             return false;
         }
-        step.expected = nlohmann::json::parse(value, nullptr, false);
-        if (step.expected.is_discarded()) step.expected = value;
+        std::string notJson;
+        if (!ParseJson(value, step.expected, notJson)) step.expected = value;
         at = w.size();
     } else {
         error = "unknown step '" + verb + "'";
@@ -182,6 +191,10 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
 }
 
 bool LoadInputScript(const std::filesystem::path& file, InputScript& out, std::string& error) {
+    if (std::string problem = FileProblem(file); !problem.empty()) {
+        error = file.string() + ": the input script cannot be read: " + problem;
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": the input script cannot be read";

@@ -6,26 +6,14 @@
 #include <sstream>
 
 #include "anim/AnimatorController.h"
+#include "content/FileCheck.h"
 #include "content/ResourceRoot.h"
 #include "core/Stage.h"
 #include "reflect/FieldTraits.h"
+#include "reflect/JsonText.h"
 
 namespace ts {
 namespace {
-
-// A JSON pointer step for an object key.
-std::string Escape(std::string_view key) {
-    std::string out;
-    for (char ch : key) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
 
 struct Property {
     AnimatedProperty property;
@@ -102,7 +90,7 @@ private:
     void Unknown(const Json& j, std::initializer_list<std::string_view> known, const std::string& w) {
         for (auto& [key, val] : j.items())
             if (std::find(known.begin(), known.end(), key) == known.end())
-                ctx_.Error(w + "/" + Escape(key), "unknown key");
+                ctx_.Error(w + PointerStep(key), "unknown key");
     }
 
     bool IsList(const Json& j, const std::string& w, const char* what) {
@@ -131,7 +119,7 @@ private:
         for (auto& [name, cj] : j.items()) {
             AnimationClip clip;
             clip.name = name;
-            if (Clip(cj, w + "/" + Escape(name), clip)) c_.clips.push_back(std::move(clip));
+            if (Clip(cj, w + PointerStep(name), clip)) c_.clips.push_back(std::move(clip));
         }
     }
 
@@ -218,7 +206,8 @@ private:
             ctx_.Error(w, "expected a key [time, value]");
             return false;
         }
-        float time = k[0].get<float>();
+        float time = 0;
+        if (!LoadNumber(time, k[0], ctx_, w + "/0")) return false;
         if (time < 0 || (!curve.times.empty() && time < curve.times.back())) {
             ctx_.Error(w + "/0", "key times are seconds, 0 or more, in order");
             return false;
@@ -229,10 +218,11 @@ private:
         if (p.property == AnimatedProperty::active) {
             if (v.is_boolean()) values[n++] = v.get<bool>() ? 1.f : 0.f;
         } else if (v.is_number()) {
-            values[n++] = v.get<float>();
+            if (!LoadNumber(values[n++], v, ctx_, w + "/1")) return false;
         } else if (v.is_array() && (v.size() == 2 || v.size() == 3) &&
                    std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); })) {
-            for (const Json& e : v) values[n++] = e.get<float>();
+            for (; n < v.size(); ++n)
+                if (!LoadNumber(values[n], v[n], ctx_, w + "/1/" + std::to_string(n))) return false;
         }
         uint8_t axes = AxesFor(p, n);
         if (!axes) {
@@ -273,31 +263,17 @@ private:
             return false;
         }
         Unknown(j, {"time", "op", "arg"}, w);
-        if (!j.contains("time") || !j["time"].is_number() || j["time"].get<float>() < 0) {
+        if (!j.contains("time") || !j["time"].is_number() || j["time"].get<double>() < 0) {
             ctx_.Error(w, "an event needs a \"time\": seconds, 0 or more");
             return false;
         }
+        if (!LoadNumber(e.time, j["time"], ctx_, w + "/time")) return false;
         if (!j.contains("op") || !j["op"].is_string() || j["op"].get<std::string>().empty()) {
             ctx_.Error(w, "an event needs an \"op\": the name of an operation");
             return false;
         }
-        e.time = j["time"].get<float>();
         e.op = j["op"].get<std::string>();
-        if (!j.contains("arg")) return true;
-        const Json& a = j["arg"];
-        if (a.is_boolean())
-            e.arg = a.get<bool>();
-        else if (a.is_number_integer())
-            e.arg = a.get<int>();
-        else if (a.is_number())
-            e.arg = a.get<float>();
-        else if (a.is_string())
-            e.arg = a.get<std::string>();
-        else {
-            ctx_.Error(w + "/arg", "expected a number, true or false, or a string, got " + JsonTypeName(a));
-            return false;
-        }
-        return true;
+        return !j.contains("arg") || LoadArgument(e.arg, j["arg"], ctx_, w + "/arg");
     }
 
     void States(const Json& j, const std::string& w) {
@@ -387,12 +363,9 @@ private:
 
 std::shared_ptr<AnimatorController> ReadAnimatorController(std::string_view text, LoadContext& ctx) {
     Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();  // "[json.exception.parse_error.101] parse error at line 2, column 3: ..."
-        size_t bracket = what.find("] ");
-        ctx.Error("", "invalid JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2)));
+    std::string error;
+    if (!ParseJson(text, root, error)) {
+        ctx.Error("", error);
         return nullptr;
     }
     auto c = std::make_shared<AnimatorController>();
@@ -401,6 +374,10 @@ std::shared_ptr<AnimatorController> ReadAnimatorController(std::string_view text
 
 std::shared_ptr<AnimatorController> DecodeAnimatorController(Stage& stage, const std::filesystem::path& file,
                                                              std::string& error) {
+    if (std::string problem = FileProblem(file); !problem.empty()) {
+        error = "cannot be read: " + problem;
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot be read";

@@ -6,13 +6,16 @@
 #include "content/Asset.h"
 #include "content/Resources.h"
 #include "reflect/FieldTraits.h"
+#include "reflect/JsonText.h"
 
 namespace ts {
 
-// False, with the message, for a path that would lead out of the stage folder.
+// False, with the message, for a path that is not a resource path's form (it would lead out of
+// the stage folder, or is written as no path inside it is).
 inline bool CheckResourcePath(const std::string& path, LoadContext& ctx, const std::string& w) {
-    if (ResourceRoot::IsWellFormed(path)) return true;
-    ctx.Error(w, "resource path '" + path + "' must stay inside the stage folder");
+    const std::string problem = ResourceRoot::Malformed(path);
+    if (problem.empty()) return true;
+    ctx.Error(w, "resource path '" + Printable(path) + "' is malformed: " + problem);
     return false;
 }
 
@@ -29,8 +32,10 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset,
         if (!CheckResourcePath(path, ctx, w)) return;
         Resources* r = Resources::Of(ctx.stage());
         v = r ? r->Load<T>(path) : nullptr;
+        if (v) return;
         // Reported here; at run time a missing asset is simply empty.
-        if (!v) ctx.Error(w, std::string(T::kKind) + " '" + path + "' not found");
+        ctx.Error(w,
+                  std::string(T::kKind) + " '" + Printable(path) + "' " + (r ? r->WhyMissing<T>(path) : "not found"));
     }
     static Json Save(const std::shared_ptr<T>& v) { return v ? Json(v->resourcePath) : Json(); }
 };

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ts {
@@ -15,12 +16,16 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
     // The file for `resourcePath`: the path itself when it names a file, otherwise the first
-    // of `extensions` (with their dots, ".wav") that exists.
+    // of `extensions` (with their dots, ".wav") that exists. When there is none, `why` (if
+    // given) says so: the path is malformed, it leads out of the folder, or nothing is there.
     std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
-                                                 std::initializer_list<std::string_view> extensions = {}) const;
+                                                 std::initializer_list<std::string_view> extensions = {},
+                                                 std::string* why = nullptr) const;
 
     // Relative, no "..", no empty or "." parts, no backslashes or NULs.
-    static bool IsWellFormed(std::string_view resourcePath);
+    static bool IsWellFormed(std::string_view resourcePath) { return Malformed(resourcePath).empty(); }
+    // What is wrong with the path's form ("it has an empty part: 'a//b'"), or empty.
+    static std::string Malformed(std::string_view resourcePath);
 
 private:
     bool Inside(const std::filesystem::path& candidate) const;

@@ -33,6 +33,12 @@ std::shared_ptr<Asset> Resources::LoadKind(std::type_index kind, std::string_vie
     return asset;
 }
 
+std::string Resources::WhyMissing(std::string_view path, std::initializer_list<std::string_view> extensions) const {
+    std::string why = "not found";
+    if (const ResourceRoot* r = root()) why = r->Resolve(path, extensions, &why) ? "cannot be decoded" : why;
+    return why;
+}
+
 Resources& Resources::Install(Stage& stage) {
     if (Resources* existing = Of(stage)) return *existing;
     Resources& r = stage.SetService(std::make_unique<Resources>(stage));

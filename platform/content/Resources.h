@@ -39,6 +39,13 @@ public:
         return std::static_pointer_cast<T>(LoadKind(std::type_index(typeid(T)), path, T::Extensions()));
     }
 
+    // Why Load<T>(path) gives nothing, for messages: "is malformed: ...", "leads out of the
+    // stage folder through a link", "not found" or "cannot be decoded".
+    template <class T>
+    std::string WhyMissing(std::string_view path) const {
+        return WhyMissing(path, T::Extensions());
+    }
+
     // An asynchronous load: `done` turns true on a later frame (never inside LoadAsync), on the
     // frame thread, with `asset` set or empty.
     template <class T> struct Request {
@@ -64,6 +71,7 @@ public:
     const ResourceRoot* root() const;
 
 private:
+    std::string WhyMissing(std::string_view path, std::initializer_list<std::string_view> extensions) const;
     std::shared_ptr<Asset> LoadKind(std::type_index kind, std::string_view path,
                                     std::initializer_list<std::string_view> extensions);
 

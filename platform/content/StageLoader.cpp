@@ -3,10 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/FileCheck.h"
 #include "content/ResourceRoot.h"
 #include "core/RectTransform.h"
 #include "core/Stage.h"
 #include "reflect/FieldTraits.h"
+#include "reflect/JsonText.h"
 #include "runtime/Log.h"
 
 namespace fs = std::filesystem;
@@ -14,33 +16,29 @@ namespace fs = std::filesystem;
 namespace ts {
 namespace {
 
-std::string LineColumn(std::string_view text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
+// Objects nest no deeper than this: far beyond any real stage, and every walk of the scene
+// (activation, drawing, cloning, destruction) recurses over it.
+constexpr int kMaxObjectDepth = 256;
 
 class Reader {
 public:
     explicit Reader(LoadContext& ctx) : ctx_(ctx) {}
 
-    void Objects(const Json& list, const std::string& w, Transform* parent, bool templates) {
+    void Objects(const Json& list, const std::string& w, Transform* parent, bool templates, int depth = 1) {
         if (!list.is_array()) {
             ctx_.Error(w, "expected a list of objects, got " + JsonTypeName(list));
             return;
         }
-        for (size_t i = 0; i < list.size(); ++i) Object(list[i], w + "/" + std::to_string(i), parent, templates);
+        if (depth > kMaxObjectDepth) {
+            ctx_.Error(
+                w, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels here; these are left out");
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) Object(list[i], w + "/" + std::to_string(i), parent, templates, depth);
     }
 
 private:
-    void Object(const Json& j, const std::string& w, Transform* parent, bool asTemplate) {
+    void Object(const Json& j, const std::string& w, Transform* parent, bool asTemplate, int depth) {
         if (!j.is_object()) {
             ctx_.Error(w, "expected an object, got " + JsonTypeName(j));
             return;
@@ -56,7 +54,7 @@ private:
         Transform& t = go->transform();
 
         for (auto& [key, val] : j.items()) {
-            std::string kw = w + "/" + key;
+            std::string kw = w + PointerStep(key);
             if (key == "name" || key == "children" || key == "components") continue;
             if (key == "tag") {
                 LoadField(go->tag, val, ctx_, kw);
@@ -83,7 +81,7 @@ private:
             }
         }
         if (j.contains("components")) Components(*go, j["components"], w + "/components");
-        if (j.contains("children")) Objects(j["children"], w + "/children", &t, false);
+        if (j.contains("children")) Objects(j["children"], w + "/children", &t, false, depth + 1);
     }
 
     void Rect(RectTransform& r, const Json& j, const std::string& w) {
@@ -92,7 +90,7 @@ private:
             return;
         }
         for (auto& [key, val] : j.items()) {
-            std::string kw = w + "/" + key;
+            std::string kw = w + PointerStep(key);
             Vector2 v;
             if (key == "anchorMin") v = r.anchorMin();
             else if (key == "anchorMax") v = r.anchorMax();
@@ -132,7 +130,7 @@ private:
             }
             Component* c = go.AddComponent(*type);
             for (auto& [key, val] : j.items()) {
-                std::string kw = cw + "/" + key;
+                std::string kw = cw + PointerStep(key);
                 if (key == "type") continue;
                 if (key == "enabled") {
                     bool on = true;
@@ -160,10 +158,9 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
     StageLoadResult result;
     LoadContext ctx(stage, file, folder);
     Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        ctx.Error("", "invalid JSON at " + LineColumn(text, e.byte ? e.byte - 1 : 0));
+    std::string error;
+    if (!ParseJson(text, root, error)) {
+        ctx.Error("", error);
         result.errors = ctx.errors();
         return result;
     }
@@ -175,9 +172,12 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
     stage.SetService(std::make_unique<ResourceRoot>(folder));
     Reader reader(ctx);
     for (auto& [key, val] : root.items()) {
-        if (key == "templates") reader.Objects(val, "/templates", nullptr, true);
-        else if (key == "objects") continue;  // after the templates, which scene objects may reference
-        else ctx.Error("/" + key, "unknown stage key");
+        if (key == "templates")
+            reader.Objects(val, "/templates", nullptr, true);
+        else if (key == "objects")
+            continue;  // after the templates, which scene objects may reference
+        else
+            ctx.Error(PointerStep(key), "unknown stage key");
     }
     if (root.contains("objects")) reader.Objects(root["objects"], "/objects", nullptr, false);
     ctx.RunDeferred();
@@ -189,10 +189,12 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
 
 StageLoadResult LoadStage(Stage& stage, const fs::path& folder) {
     fs::path file = folder / "stage.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string problem = FileProblem(file);
+    std::ifstream in;
+    if (problem.empty()) in.open(file, std::ios::binary);
+    if (!in.is_open()) {
         StageLoadResult r;
-        r.errors.push_back(file.string() + ": cannot be read");
+        r.errors.push_back(file.string() + ": cannot be read" + (problem.empty() ? "" : ": " + problem));
         Log::Error(r.errors.back());
         return r;
     }

@@ -2,7 +2,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 
 #include "core/Object.h"
 
@@ -15,7 +14,12 @@ public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
+class GameObject;
+struct TypeInfo;
+
+// Named as stage files name the type, not as the compiler mangles it.
 [[noreturn]] void ThrowMissingReference(const char* typeName);
+[[noreturn]] void ThrowMissingReference(const TypeInfo& type);
 
 // A non-owning reference to an object the stage owns. `if (ref)` is the existence test: it
 // turns false once the object is destroyed, without anyone clearing the reference.
@@ -46,7 +50,12 @@ public:
 private:
     T& deref() const {
         T* p = get();
-        if (!p) ThrowMissingReference(typeid(T).name());
+        if (!p) {
+            if constexpr (requires { T::StaticType(); })
+                ThrowMissingReference(T::StaticType());
+            else
+                ThrowMissingReference(std::is_same_v<T, GameObject> ? "GameObject" : "Object");
+        }
         return *p;
     }
     Handle handle_;

@@ -1,11 +1,14 @@
 #include "reflect/FieldTraits.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "content/AssetField.h"
 #include "core/Stage.h"
+#include "reflect/JsonText.h"
 
 namespace ts {
 
@@ -21,6 +24,84 @@ std::string JsonTypeName(const Json& j) {
         case Json::value_t::object: return "object";
         default: return "value";
     }
+}
+
+std::string Choices(const EnumNames& names) {
+    std::string out;
+    const auto& entries = names.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) out += i + 1 == entries.size() ? " or " : ", ";
+        out += entries[i].first;
+    }
+    return out;
+}
+
+std::optional<int> IntOf(const Json& j) {
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        if (u <= uint64_t(INT_MAX)) return int(u);
+    } else if (j.is_number_integer()) {
+        const int64_t i = j.get<int64_t>();
+        if (i >= INT_MIN && i <= INT_MAX) return int(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<float> FloatOf(const Json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(FLT_MAX)) return std::nullopt;
+    return float(d);
+}
+
+bool LoadNumber(int& out, const Json& j, LoadContext& ctx, const std::string& w) {
+    ExpectKind(j.is_number_integer(), "int", j, ctx, w);
+    if (!j.is_number_integer()) return false;
+    std::optional<int> v = IntOf(j);
+    if (!v) {
+        ctx.Error(w, j.dump() + " is out of range for an int (" + std::to_string(INT_MIN) + " to " +
+                         std::to_string(INT_MAX) + ")");
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+bool LoadNumber(float& out, const Json& j, LoadContext& ctx, const std::string& w) {
+    ExpectKind(j.is_number(), "float", j, ctx, w);
+    if (!j.is_number()) return false;
+    std::optional<float> v = FloatOf(j);
+    if (!v) {
+        ctx.Error(w, j.dump() + " is out of range for a float (about ±3.4e38)");
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+bool LoadArgument(Value& out, const Json& a, LoadContext& ctx, const std::string& w) {
+    if (a.is_boolean()) {
+        out = a.get<bool>();
+        return true;
+    }
+    if (a.is_string()) {
+        out = a.get<std::string>();
+        return true;
+    }
+    if (a.is_number_integer()) {
+        int i = 0;
+        if (!LoadNumber(i, a, ctx, w)) return false;
+        out = i;
+        return true;
+    }
+    if (a.is_number()) {
+        float f = 0;
+        if (!LoadNumber(f, a, ctx, w)) return false;
+        out = f;
+        return true;
+    }
+    ctx.Error(w, "expected a bool, number or string argument, got " + JsonTypeName(a));
+    return false;
 }
 
 std::string DescribeObject(const Object* o) {
@@ -77,7 +158,10 @@ void FieldTraits<Color>::Load(Color& c, const Json& j, LoadContext& ctx, const s
     for (size_t i = 0; ok && i < j.size(); ++i) ok = j[i].is_number();
     ExpectKind(ok, "colour [r, g, b, a]", j, ctx, w);
     if (!ok) return;
-    c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f};
+    float f[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!LoadNumber(f[i], j[i], ctx, w + "/" + std::to_string(i))) return;
+    c = {f[0], f[1], f[2], f[3]};
 }
 
 void FieldTraits<Gradient>::Load(Gradient& g, const Json& j, LoadContext& ctx, const std::string& w) {
@@ -86,7 +170,7 @@ void FieldTraits<Gradient>::Load(Gradient& g, const Json& j, LoadContext& ctx, c
     std::vector<GradientColorKey> colors;
     std::vector<GradientAlphaKey> alphas;
     for (auto& [key, val] : j.items()) {
-        std::string kw = w + "/" + key;
+        std::string kw = w + PointerStep(key);
         if (key != "colors" && key != "alphas") {
             ctx.Error(kw, "unknown gradient key");
             continue;
@@ -100,7 +184,8 @@ void FieldTraits<Gradient>::Load(Gradient& g, const Json& j, LoadContext& ctx, c
                 ctx.Error(ew, "expected a key with a numeric \"time\"");
                 continue;
             }
-            float t = e["time"].get<float>();
+            float t = 0;
+            if (!LoadNumber(t, e["time"], ctx, ew + "/time")) continue;
             if (key == "colors") {
                 GradientColorKey k{Color::white(), t};
                 if (e.contains("color")) FieldTraits<Color>::Load(k.color, e["color"], ctx, ew + "/color");
@@ -130,10 +215,10 @@ void LoadRecord(void* owner, const RecordInfo& info, const Json& j, LoadContext&
         for (const FieldInfo& fi : info.fields)
             if (fi.name == key) f = &fi;
         if (!f) {
-            ctx.Error(w + "/" + key, "unknown field of " + info.name);
+            ctx.Error(w + PointerStep(key), "unknown field of " + info.name);
             continue;
         }
-        f->load(owner, val, ctx, w + "/" + key);
+        f->load(owner, val, ctx, w + PointerStep(key));
     }
 }
 
@@ -146,16 +231,6 @@ Json SaveRecord(const void* owner, const RecordInfo& info) {
     for (const FieldInfo& f : info.fields) o[f.name] = f.save(owner);
     return o;
 }
-
-namespace {
-void ArgFromJson(const Json& a, LoadContext& ctx, const std::string& w, Value& out) {
-    if (a.is_boolean()) out = a.get<bool>();
-    else if (a.is_number_integer()) out = a.get<int>();
-    else if (a.is_number()) out = a.get<float>();
-    else if (a.is_string()) out = a.get<std::string>();
-    else ctx.Error(w, "expected a bool, number or string argument, got " + JsonTypeName(a));
-}
-}  // namespace
 
 void FieldTraits<Hook>::Load(Hook& h, const Json& j, LoadContext& ctx, const std::string& w) {
     ExpectKind(j.is_array(), "list of calls", j, ctx, w);
@@ -171,10 +246,11 @@ void FieldTraits<Hook>::Load(Hook& h, const Json& j, LoadContext& ctx, const std
             continue;
         }
         for (auto& [key, val] : e.items())
-            if (key != "target" && key != "op" && key != "arg") ctx.Error(cw + "/" + key, "unknown key of a call");
+            if (key != "target" && key != "op" && key != "arg")
+                ctx.Error(cw + PointerStep(key), "unknown key of a call");
         HookCall& call = h.calls[i];
         call.op = e["op"].get<std::string>();
-        if (e.contains("arg")) ArgFromJson(e["arg"], ctx, cw + "/arg", call.arg);
+        if (e.contains("arg")) LoadArgument(call.arg, e["arg"], ctx, cw + "/arg");
         std::string path = e["target"].get<std::string>();
         ctx.Defer([&call, path, &ctx, cw] {
             Object* target = FieldTraits<Ref<Object>>::Resolve(path, ctx, cw + "/target");

@@ -1,8 +1,10 @@
 #pragma once
 // How each kind of design-time field is read from a stage file, copied into a clone and
 // written back out. Specialise FieldTraits for a new kind (asset handles do, in content/).
+#include <algorithm>
 #include <concepts>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,6 +28,7 @@ template <class T, class = void>
 struct FieldTraits;  // no default: an unsupported field kind fails to compile
 
 std::string JsonTypeName(const Json& j);
+std::string Choices(const EnumNames& names);  // "a, b or c"
 std::string DescribeObject(const Object* o);  // "path" or "path:Type" for messages and saving
 
 // Reads value into `out`; on a mismatch reports "expected <kind>, got <json type>" and leaves
@@ -65,6 +68,19 @@ void HoldToLimits(N& v, const FieldLimits& limits, LoadContext& ctx, const std::
     v = used;
 }
 
+// The number `j` holds when T can hold it: a whole number for int, within float's range for
+// float. A stage's 2^64-1 must not become -1, nor 1e39 infinity.
+std::optional<int> IntOf(const Json& j);
+std::optional<float> FloatOf(const Json& j);
+
+// Reads a number into `out`, reporting a value of the wrong kind or out of the type's range.
+bool LoadNumber(int& out, const Json& j, LoadContext& ctx, const std::string& where);
+bool LoadNumber(float& out, const Json& j, LoadContext& ctx, const std::string& where);
+
+// The argument of a call set in content (a hook's, an animation event's): a bool, an int, a
+// float or a string.
+bool LoadArgument(Value& out, const Json& j, LoadContext& ctx, const std::string& where);
+
 template <>
 struct FieldTraits<bool> {
     static constexpr const char* name = "bool";
@@ -78,21 +94,14 @@ struct FieldTraits<bool> {
 template <>
 struct FieldTraits<int> {
     static constexpr const char* name = "int";
-    static void Load(int& v, const Json& j, LoadContext& ctx, const std::string& w) {
-        bool ok = j.is_number_integer();
-        ExpectKind(ok, name, j, ctx, w);
-        if (ok) v = j.get<int>();
-    }
+    static void Load(int& v, const Json& j, LoadContext& ctx, const std::string& w) { LoadNumber(v, j, ctx, w); }
     static Json Save(int v) { return v; }
 };
 
 template <>
 struct FieldTraits<float> {
     static constexpr const char* name = "float";
-    static void Load(float& v, const Json& j, LoadContext& ctx, const std::string& w) {
-        ExpectKind(j.is_number(), name, j, ctx, w);
-        if (j.is_number()) v = j.get<float>();
-    }
+    static void Load(float& v, const Json& j, LoadContext& ctx, const std::string& w) { LoadNumber(v, j, ctx, w); }
     static Json Save(float v) { return v; }
 };
 
@@ -115,9 +124,13 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
             if (auto val = names.Value(j.get<std::string>()))
                 v = E(*val);
             else
-                ctx.Error(w, "unknown value '" + j.get<std::string>() + "'");
+                ctx.Error(w, "unknown value '" + j.get<std::string>() + "'; expected " + Choices(names));
         } else if (j.is_number_integer()) {
-            v = E(j.get<int32_t>());
+            std::optional<int> n = IntOf(j);
+            if (n && names.Name(*n))
+                v = E(*n);
+            else
+                ctx.Error(w, "unknown value " + j.dump() + "; expected " + Choices(names));
         } else {
             ExpectKind(false, "enumeration name or number", j, ctx, w);
         }
@@ -133,8 +146,11 @@ void LoadFloats(float* out, const Json& j, LoadContext& ctx, const std::string& 
     bool ok = j.is_array() && j.size() == N;
     for (size_t i = 0; ok && i < N; ++i) ok = j[i].is_number();
     ExpectKind(ok, kind, j, ctx, w);
-    if (ok)
-        for (size_t i = 0; i < N; ++i) out[i] = j[i].get<float>();
+    if (!ok) return;
+    float f[N];
+    for (size_t i = 0; i < N; ++i)
+        if (!LoadNumber(f[i], j[i], ctx, w + "/" + std::to_string(i))) return;
+    std::copy(f, f + N, out);
 }
 
 template <>

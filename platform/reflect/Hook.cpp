@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Component.h"
+#include "reflect/FieldTraits.h"
 #include "reflect/TypeInfo.h"
 #include "runtime/Guard.h"
 
@@ -26,6 +27,21 @@ void CallObjectOp(GameObject& go, const ObjectOp& op, const Value& arg) {
     }
     Guarded(&go, go.name + "." + op.name, [&] { op.call(go, arg); });
 }
+
+// Hooks being fired, innermost last. A cycle of bindings (a button whose click clicks it
+// again, A calls B calls A) would otherwise recurse until the stack runs out.
+std::vector<const Hook*> firing;
+bool cycleReported = false;         // one error for the whole outermost firing
+constexpr long kMaxReentry = 4;     // the same hook inside itself
+constexpr size_t kMaxNesting = 64;  // hooks inside hooks
+
+std::string Describe(const Hook& h) {
+    if (h.calls.empty()) return "a hook with code listeners";
+    const HookCall& first = h.calls.front();
+    std::string target = first.target ? DescribeObject(first.target.get()) : "a target that is gone";
+    return "the hook calling " + first.op + " on '" + target + "'" + (h.calls.size() > 1 ? " and more" : "");
+}
+
 }  // namespace
 
 const ObjectOp* FindObjectOp(std::string_view name) {
@@ -71,6 +87,25 @@ bool Hook::Listening(ListenerId id) const {
 }
 
 void Hook::Fire(const Value& arg) const {
+    const bool cycle = std::count(firing.begin(), firing.end(), this) >= kMaxReentry;
+    if (cycle || firing.size() >= kMaxNesting) {
+        if (!cycleReported)
+            Log::Error(
+                Describe(*this) +
+                    (cycle ? " fired inside itself " + std::to_string(kMaxReentry) + " times (a cycle of bindings)"
+                           : " is " + std::to_string(kMaxNesting) + " hooks deep (a chain of bindings)") +
+                    ": it stops here",
+                calls.empty() ? nullptr : calls.front().target.get());
+        cycleReported = true;
+        return;
+    }
+    firing.push_back(this);
+    struct Leave {
+        ~Leave() {
+            firing.pop_back();
+            if (firing.empty()) cycleReported = false;
+        }
+    } leave;
     // A call may change this hook (a listener added, the owner destroyed later): copy first.
     const std::vector<HookCall> snapshot = calls;
     const auto listeners = listeners_;

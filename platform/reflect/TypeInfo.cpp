@@ -8,6 +8,8 @@
 
 namespace ts {
 
+void ThrowMissingReference(const TypeInfo& type) { ThrowMissingReference(type.name.c_str()); }
+
 const char* ToString(ArgKind kind) {
     switch (kind) {
         case ArgKind::none: return "none";

@@ -2,11 +2,18 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "content/FileCheck.h"
+#include "reflect/FieldTraits.h"
+#include "reflect/JsonText.h"
 #include "render/Material.h"
 
 namespace ts {
 
 std::shared_ptr<Material> DecodeMaterialFile(const std::filesystem::path& file, std::string& error) {
+    if (std::string problem = FileProblem(file); !problem.empty()) {
+        error = "cannot be read: " + problem;
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot be read";
@@ -14,14 +21,15 @@ std::shared_ptr<Material> DecodeMaterialFile(const std::filesystem::path& file, 
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::json j;
+    if (!ParseJson(text.str(), j, error)) return nullptr;
+    if (!j.is_object()) {
         error = "expected a JSON object {\"shader\": name, \"floats\": {...}}";
         return nullptr;
     }
     for (auto& [key, val] : j.items())
         if (key != "shader" && key != "floats") {
-            error = "/" + key + ": unknown material key";
+            error = PointerStep(key) + ": unknown material key";
             return nullptr;
         }
     if (!j.contains("shader") || !j["shader"].is_string()) {
@@ -42,11 +50,13 @@ std::shared_ptr<Material> DecodeMaterialFile(const std::filesystem::path& file, 
             return nullptr;
         }
         for (auto& [name, v] : floats.items()) {
-            if (!v.is_number()) {
-                error = "/floats/" + name + ": expected a number";
+            std::optional<float> f = FloatOf(v);
+            if (!f) {
+                error = "/floats" + PointerStep(name) + ": expected a number" +
+                        (v.is_number() ? " within a float's range" : "");
                 return nullptr;
             }
-            m->SetFloat(name, v.get<float>());
+            m->SetFloat(name, *f);
         }
     }
     std::string filename = file.filename().string();

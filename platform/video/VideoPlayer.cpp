@@ -6,6 +6,7 @@
 #include "audio/AudioSystem.h"
 #include "content/AssetField.h"
 #include "content/ResourceRoot.h"
+#include "reflect/JsonText.h"
 #include "reflect/TypeBuilder.h"
 #include "runtime/Log.h"
 #include "video/VideoSystem.h"
@@ -75,10 +76,10 @@ void VideoPlayer::Prepare() {
     }
     std::shared_ptr<VideoClip> source = clip;
     if (!source && !url.empty()) {
-        Resources* r = ResourceRoot::IsWellFormed(url) ? Resources::Of(stage()) : nullptr;
+        Resources* r = Resources::Of(stage());
         source = r ? r->Load<VideoClip>(url) : nullptr;
         if (!source) {
-            Log::Error("video '" + url + "' not found inside the stage folder", this);
+            Log::Error("video '" + Printable(url) + "' " + (r ? r->WhyMissing<VideoClip>(url) : "not found"), this);
             return;
         }
     }

@@ -52,6 +52,7 @@ TEST(InputScript, ErrorsNameTheLine) {
         {"wait 1\nat 0.5\n", "s.txt:2: at 0.5 goes back in time"},
         {"\n\npress\n", "s.txt:3: a target is missing"},
         {"press world 1\n", "world needs two numbers"},
+        {"press screen 1e300 0\n", "a coordinate beyond a float's range"},
         {"drag A to B\n", "drag needs: drag TARGET to TARGET over SECONDS"},
         {"expect A.b ==\n", "expect needs a value after =="},
         {"expect A.b 5\n", "expect needs: expect Type.field == VALUE"},
@@ -99,6 +100,7 @@ TEST(FieldPath, ReadsFieldsRecordsAndListsThroughTheReflectionTables) {
         {"Camera.nothing", "Camera has no field nothing"},
         {"Nowhere:Camera.orthographicSize", "there is no object Nowhere"},
         {"Camera.sortingLayers[5]", "there is no element [5]"},
+        {"Camera.sortingLayers[184467440737095516160]", "there is no element [184467440737095516160]"},
         {"Camera", "is not a field path"},
     };
     for (const auto& [path, says] : missing) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -300,6 +301,9 @@ TEST(Program, ExitStatusesSayWhatWentWrong) {
     dir.Write("bad.txt", "wait 1\npinch Canvas\n");
     dir.Write("late.txt", "wait 5\nexpect Camera.orthographicSize == 5\n");
     const std::string ok = (dir.path() / "ok").string();
+    const std::string fifo = (dir.path() / "fifo/stage.json").string();
+    std::filesystem::create_directories(dir.path() / "fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -317,6 +321,10 @@ TEST(Program, ExitStatusesSayWhatWentWrong) {
         {{"--headless", (dir.path() / "nowhere").string()}, 1, "cannot be loaded"},
         {{"--headless", "--seconds", "1", "--script", (dir.path() / "late.txt").string(), ok}, 3, "late.txt:2"},
         {{"--headless", "--size", "1x1", "--seconds", "0.2", ok}, 0, "ran 12 frames"},  // a tiny screen is a screen
+        // What is not a regular file is refused at once: a FIFO would block the start forever.
+        {{"--headless", "--script", dir.path().string(), ok}, 2, "the input script cannot be read: it is a folder"},
+        {{"--headless", "--script", fifo, ok}, 2, "the input script cannot be read: it is not a regular file"},
+        {{"--headless", (dir.path() / "fifo").string()}, 1, "stage.json: cannot be read: it is not a regular file"},
     };
     for (const Case& c : cases) {
         test::ProgramRun run = RunProgram(c.args);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "content/PictureLimits.h"
+
 namespace ts {
 namespace {
 
@@ -79,7 +81,8 @@ bool ReadImageSize(const std::filesystem::path& file, ImageSize& size, std::stri
         error = "declares an empty picture";
         ok = false;
     }
-    return ok;
+    if (ok) error = PictureSizeProblem(size.width, size.height);
+    return ok && error.empty();
 }
 
 }  // namespace ts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "content/PictureLimits.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -23,7 +24,8 @@ std::shared_ptr<VideoClip> ProbeVideo(const std::filesystem::path& file, std::st
         ok = ReadMatroskaHeader(f, h, error);
     else
         error = "not a video file extension (.mp4, .webm, .mkv, .mov)";
-    if (!ok) return nullptr;
+    if (ok) error = PictureSizeProblem(h.width, h.height);
+    if (!ok || !error.empty()) return nullptr;
     if (!h.lengthKnown)
         Log::Warning(file.string() + ": the length of this video is not in its headers; it counts as 0 s");
     auto clip = std::make_shared<VideoClip>();

@@ -14,6 +14,7 @@ extern "C" {
 #include <mutex>
 
 #include "backends/sdl/PcmClip.h"
+#include "content/PictureLimits.h"
 
 namespace ts {
 namespace {
@@ -109,7 +110,8 @@ bool PictureReader::Open(const std::filesystem::path& file, int threads, std::st
         error = "the video stream has no picture size";
         return false;
     }
-    return true;
+    error = PictureSizeProblem(codec_->width, codec_->height);
+    return error.empty();
 }
 
 int PictureReader::width() const { return codec_ ? codec_->width : 0; }
@@ -127,6 +129,7 @@ bool PictureReader::Next(Picture& out) {
         if (skipUntil_ >= 0 && time + step <= skipUntil_ + kTimeSlack) continue;
         skipUntil_ = -1;
         const int w = frame_->width, h = frame_->height;
+        if (!PictureSizeProblem(w, h).empty()) return false;  // a stream may change size midway
         scale_ = sws_getCachedContext(scale_, w, h, static_cast<AVPixelFormat>(frame_->format), w, h, AV_PIX_FMT_RGBA,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scale_) return false;

@@ -22,7 +22,9 @@ struct Case {
 
 TEST(ControllerFile, ProblemsAreReportedWithTheirPlaceAndLeaveThePartOut) {
     const Case cases[] = {
-        {R"({"states": [})", "/: invalid JSON: parse error at line 1, column 13", false},
+        {R"({"states": [})", "/: invalid JSON at line 1, column 13: syntax error", false},
+        {R"({"states": [{"name": "A", "speed": 1e400}]})", "/: invalid JSON at line 1, column 36: number overflow",
+         false},
         {"[]", "/: expected an object with \"states\", got list", false},
         {"{}", "/: a controller needs \"states\"", false},
         {R"({"states": []})", "/states: a controller needs at least one state", false},
@@ -61,7 +63,11 @@ TEST(ControllerFile, ProblemsAreReportedWithTheirPlaceAndLeaveThePartOut) {
         {R"({"states": [{"name": "A"}], "clips": {"c": {"events": [{"time": 0}]}}})",
          "/clips/c/events/0: an event needs an \"op\": the name of an operation", true},
         {R"({"states": [{"name": "A"}], "clips": {"c": {"events": [{"time": 0, "op": "X", "arg": {}}]}}})",
-         "/clips/c/events/0/arg: expected a number, true or false, or a string, got object", true},
+         "/clips/c/events/0/arg: expected a bool, number or string argument, got object", true},
+        {R"({"states": [{"name": "A"}], "clips": {"c": {"events": [{"time": 0, "op": "X", "arg": 3000000000}]}}})",
+         "/clips/c/events/0/arg: 3000000000 is out of range for an int", true},
+        {R"({"states": [{"name": "A"}], "clips": {"c": {"curves": [{"property": "scale", "keys": [[0, 1e39]]}]}}})",
+         "/clips/c/curves/0/keys/0/1: 1e+39 is out of range for a float", true},
         {R"({"states": [{"name": "A"}], "clips": {"a/b": 5}})", "/clips/a~1b: expected a clip object, got integer",
          true},
     };
@@ -158,8 +164,9 @@ TEST(ControllerFile, AMissingOrBrokenControllerIsReportedWhenTheStageLoads) {
     ASSERT_EQ(r.errors.size(), 2u);
     EXPECT_EQ(r.errors[0],
               "stage.json: /objects/0/components/0/controller: animation controller 'Animations/Missing' not found");
-    EXPECT_EQ(r.errors[1],
-              "stage.json: /objects/0/components/1/controller: animation controller 'Animations/Broken' not found");
+    EXPECT_EQ(
+        r.errors[1],
+        "stage.json: /objects/0/components/1/controller: animation controller 'Animations/Broken' cannot be decoded");
     const std::string dir = f.dir.string() + "/Animations/";
     EXPECT_TRUE(
         log.Contains(LogLevel::error, dir + "Broken.controller.json: /states/0: a state needs a \"name\" string"));

@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "content/ResourceRoot.h"
+#include "content/Resources.h"
 #include "content/StageLoader.h"
+#include "platform/content/TempFolder.h"
 #include "runtime/Log.h"
 #include "support/Probe.h"
 
@@ -76,12 +80,20 @@ TEST(StageLoader, ReadsObjectsComponentsFieldsTemplatesAndReferences) {
 
 struct Broken {
     const char* name;
-    const char* text;
+    std::string text;
     bool loaded;
-    const char* message;  // the first error must contain this
+    std::string message;  // the first error must contain this
 };
 
 class BrokenStage : public ::testing::TestWithParam<Broken> {};
+
+// `depth` objects, each the only child of the one before.
+std::string Nested(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "o", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
 
 TEST_P(BrokenStage, IsReportedWithFileAndPlace) {
     LogCapture log;
@@ -128,7 +140,35 @@ INSTANTIATE_TEST_SUITE_P(
                true, "/objects/0/components/0/onPoke/0/arg: SetActive takes a bool argument"},
         Broken{"NestedRecordUnknownField",
                R"({"objects": [{"name": "a", "components": [{"type": "Everything", "pieces": [{"lable": "x"}]}]}]})",
-               true, "/objects/0/components/0/pieces/0/lable: unknown field of Piece"}),
+               true, "/objects/0/components/0/pieces/0/lable: unknown field of Piece"},
+        // Hostile numbers and shapes: each an error with its place, never an abort or a wrapped value.
+        Broken{"NumberBeyondDouble", "{\"objects\": [{\"name\": \"a\",\n \"position\": [1e400, 0]}]}", false,
+               "/: invalid JSON at line 2, column 15: number overflow parsing '1e400'"},
+        Broken{"IntBeyondInt",
+               R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+               true, "/objects/0/components/0/count: 18446744073709551615 is out of range for an int"},
+        Broken{"FloatBeyondFloat",
+               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "v2": [0, 1e39]}]}]})", true,
+               "/objects/0/components/0/v2/1: 1e+39 is out of range for a float"},
+        Broken{"EnumNumberWithoutName",
+               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "mood": 99}]}]})", true,
+               "/objects/0/components/0/mood: unknown value 99; expected calm, eager or cross"},
+        Broken{"HookArgumentBeyondInt",
+               R"({"objects": [{"name": "a", "components": [{"type": "Probe"},
+                  {"type": "Everything", "onPoke": [{"target": "a", "op": "Add", "arg": 4294967296}]}]}]})",
+               true, "/objects/0/components/1/onPoke/0/arg: 4294967296 is out of range for an int"},
+        Broken{"KeyThatLooksLikeAPath", R"({"objects": [{"name": "a", "x/y~z": 1}]})", true,
+               "/objects/0/x~1y~0z: unknown object key"},
+        Broken{"JsonTooDeep", "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}", false,
+               "/: invalid JSON at line 1, column 1036: nested deeper than 1024 levels"},
+        Broken{"ObjectsTooDeep", Nested(300), true,
+               "/objects/0" +
+                   [] {
+                       std::string w;
+                       for (int i = 1; i < 256; ++i) w += "/children/0";
+                       return w;
+                   }() +
+                   "/children: objects nest deeper than 256 levels here; these are left out"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageLoader, NumbersOutsideTheirLimitsAreHeldToTheNearerEndWithAWarning) {
@@ -154,15 +194,6 @@ TEST(StageLoader, NumbersOutsideTheirLimitsAreHeldToTheNearerEndWithAWarning) {
     EXPECT_EQ(stage.Find("b")->GetComponent<Everything>()->share, 3.f);
 }
 
-TEST(StageLoader, MissingFolderCannotBeLoaded) {
-    LogCapture log;
-    Stage stage;
-    StageLoadResult r = LoadStage(stage, "/nonexistent/stage");
-    EXPECT_FALSE(r.loaded);
-    ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "/nonexistent/stage/stage.json: cannot be read");
-}
-
 class ResourcePaths : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -178,14 +209,58 @@ protected:
     fs::path base;
 };
 
-TEST_F(ResourcePaths, StayInsideTheStageFolder) {
+TEST_F(ResourcePaths, StayInsideTheStageFolderAndSayWhyNot) {
     ResourceRoot root(base / "stage");
     EXPECT_EQ(root.Resolve("Audio/start", {".ogg", ".wav"}), fs::canonical(base / "stage/Audio/start.wav"));
     EXPECT_EQ(root.Resolve("Audio/start.wav"), fs::canonical(base / "stage/Audio/start.wav"));
-    EXPECT_FALSE(root.Resolve("Audio/missing", {".wav"}));
-    for (const char* bad : {"../outside/secret", "Audio/../../outside/secret", "/etc/passwd", "Audio//start",
-                            "./Audio/start", "Audio\\start", "Audio/link/secret"})
-        EXPECT_FALSE(root.Resolve(bad, {".wav"})) << bad;
+    const std::pair<std::string, const char*> bad[] = {
+        {"Audio/missing", "not found"},
+        {"../outside/secret", "is malformed: it goes up with '..'"},
+        {"Audio/../../outside/secret", "is malformed: it goes up with '..'"},
+        {"/etc/passwd", "is malformed: it is absolute"},
+        {"Audio//start", "is malformed: it has an empty part"},
+        {"./Audio/start", "is malformed: it has a '.' part"},
+        {"Audio\\start", "is malformed: it holds a backslash"},
+        {std::string("Audio/st\0art", 12), "is malformed: it holds a NUL"},
+        {"Audio/link/secret", "leads out of the stage folder through a link"},
+    };
+    for (const auto& [path, why] : bad) {
+        std::string said;
+        EXPECT_FALSE(root.Resolve(path, {".wav"}, &said)) << path;
+        EXPECT_EQ(said.rfind(why, 0), 0u) << path << ": " << said;
+    }
+}
+
+TEST_F(ResourcePaths, AStageFileShowsABadPathAsWhatItIs) {
+    LogCapture log;
+    Stage stage;
+    Resources::Install(stage);
+    LoadStageText(stage,
+                  R"({"objects": [{"name": "a", "components": [{"type": "AudioSource", "clip": "Audio/\u0000x"}]},
+                                          {"name": "b", "components": [{"type": "AudioSource", "clip": "Audio/link/secret"}]}]})",
+                  "stage.json", base / "stage");
+    EXPECT_TRUE(log.Contains(LogLevel::error, "'Audio/\\x00x' is malformed: it holds a NUL character"));
+    EXPECT_TRUE(log.Contains(LogLevel::error, "'Audio/link/secret' leads out of the stage folder through a link"));
+}
+
+TEST(StageLoader, TakesOnlyARegularFileAsTheStage) {
+    TempFolder dir;
+    fs::create_directories(dir.path() / "folder/stage.json");
+    fs::create_directories(dir.path() / "fifo");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo/stage.json").c_str(), 0600), 0);  // would block a reader forever
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder", "stage.json: cannot be read: it is a folder"},
+        {"fifo", "stage.json: cannot be read: it is not a regular file"},
+        {"nowhere", "stage.json: cannot be read: there is no such file"},
+    };
+    for (const auto& [folder, says] : cases) {
+        LogCapture log;
+        Stage stage;
+        StageLoadResult r = LoadStage(stage, dir.path() / folder);
+        EXPECT_FALSE(r.loaded) << folder;
+        ASSERT_EQ(r.errors.size(), 1u) << folder;
+        EXPECT_NE(r.errors[0].find(says), std::string::npos) << r.errors[0];
+    }
 }
 
 }  // namespace

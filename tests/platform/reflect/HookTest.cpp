@@ -1,11 +1,17 @@
-// Code listeners of a hook: added and removed one by one, also while the hook fires.
+// Hooks: code listeners added and removed one by one, also while the hook fires; bindings
+// that call back into themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "content/StageLoader.h"
 #include "reflect/Hook.h"
+#include "runtime/Log.h"
+#include "support/Probe.h"
+#include "ui/Button.h"
 
-namespace ts {
+namespace ts::test {
 namespace {
 
 TEST(HookListeners, RemovedOneByOneTheOthersStay) {
@@ -42,5 +48,41 @@ TEST(HookListeners, RemovalDuringAFiringTakesEffectAtOnce) {
     EXPECT_FALSE(h.empty());
 }
 
+// Bindings that call back into themselves: each stops a few levels in with one error, instead
+// of recursing until the stack runs out.
+TEST(Hook, ACycleOfBindingsStopsWithOneError) {
+    struct Case {
+        const char* name;
+        const char* objects;
+        long pings;  // A's hook runs 4 levels deep: 1 + 2 + 4 + 8 when it clicks itself twice
+    };
+    const Case cases[] = {
+        {"SelfTwice", R"({"name": "A", "components": [{"type": "Probe"}, {"type": "Button", "onClick": [
+             {"target": "A:Probe", "op": "Ping"}, {"target": "A:Button", "op": "Click"},
+             {"target": "A:Button", "op": "Click"}]}]})",
+         15},
+        {"AThroughB", R"({"name": "A", "components": [{"type": "Probe"}, {"type": "Button", "onClick": [
+             {"target": "A:Probe", "op": "Ping"}, {"target": "B:Button", "op": "Click"}]}]},
+           {"name": "B", "components": [{"type": "Button", "onClick": [{"target": "A:Button", "op": "Click"}]}]})",
+         4},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Stage stage;
+        ASSERT_TRUE(
+            LoadStageText(stage, std::string(R"({"objects": [)") + c.objects + "]}", "stage.json", ".").errors.empty())
+            << c.name;
+        Journal().clear();
+        stage.Find("A")->GetComponent<Button>()->Click();
+        EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "A.Ping"), c.pings) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::error), 1u) << c.name;
+        EXPECT_TRUE(log.Contains(LogLevel::error, "fired inside itself 4 times (a cycle of bindings): it stops here"))
+            << c.name;
+        // The guard is over with the firing: the next click runs as far again, and reports again.
+        stage.Find("A")->GetComponent<Button>()->Click();
+        EXPECT_EQ(log.Count(LogLevel::error), 2u) << c.name;
+    }
+}
+
 }  // namespace
-}  // namespace ts
+}  // namespace ts::test

@@ -78,6 +78,25 @@ TEST(SpriteDecoding, ReadsTheSizeFromPngAndJpegHeaders) {
     EXPECT_TRUE(scene.log.Contains(LogLevel::error, "Broken.png: cannot be decoded: PNG header is cut short"));
 }
 
+// A few header bytes can claim a picture of gigabytes: refused before any pixel is decoded.
+TEST(SpriteDecoding, PicturesAboveTheLimitAreRefusedByTheirHeader) {
+    TestScene scene;
+    StageFolder folder;
+    folder.Write("Image/Huge.png", Png(60000, 60000));
+    folder.Write("Image/Wide.jpg", Jpeg(20000, 16));
+    folder.Write("Image/Large.png", Png(16384, 8192));  // within each side, above 64 megapixels
+    folder.Write("Image/Edge.png", Png(16384, 4096));
+    ASSERT_TRUE(folder.Load(scene, R"({"objects": []})").errors.empty());
+    Resources& r = *Resources::Of(scene.stage);
+    EXPECT_TRUE(r.Load<Sprite>("Image/Edge"));
+    for (const char* name : {"Huge", "Wide", "Large"}) EXPECT_FALSE(r.Load<Sprite>(std::string("Image/") + name));
+    EXPECT_TRUE(scene.log.Contains(LogLevel::error,
+                                   "Huge.png: cannot be decoded: it is 60000x60000 pixels; at most "
+                                   "16384 on a side and 64 megapixels are decoded"));
+    EXPECT_TRUE(scene.log.Contains(LogLevel::error, "Wide.jpg: cannot be decoded: it is 20000x16 pixels"));
+    EXPECT_TRUE(scene.log.Contains(LogLevel::error, "Large.png: cannot be decoded: it is 16384x8192 pixels"));
+}
+
 TEST(MaterialFiles, AreSharedAssetsThatStageFilesName) {
     TestScene scene;
     StageFolder folder;
@@ -92,7 +111,7 @@ TEST(MaterialFiles, AreSharedAssetsThatStageFilesName) {
         {"name": "Other", "components": [{"type": "SpriteRenderer", "material": "Materials/LightArea"}]},
         {"name": "Odd", "components": [{"type": "SpriteRenderer", "material": "Materials/Odd"}]}]})");
     ASSERT_EQ(load.errors.size(), 1u);
-    EXPECT_NE(load.errors[0].find("/objects/2/components/0/material: material 'Materials/Odd' not found"),
+    EXPECT_NE(load.errors[0].find("/objects/2/components/0/material: material 'Materials/Odd' cannot be decoded"),
               std::string::npos);
     EXPECT_TRUE(scene.log.Contains(LogLevel::error,
                                    "Odd.material.json: cannot be decoded: /shader: no shader named 'Standard'"));

@@ -229,7 +229,7 @@ TEST(VideoPlayerStage, APlayerFromAStageFileFindsItsUrlAndCallsItsBindings) {
     EXPECT_EQ(stage.Find("Screen")->GetComponent<VideoPlayer>()->renderMode, VideoRenderMode::fit);
 
     stage.Find("Lost")->GetComponent<VideoPlayer>()->Play();
-    EXPECT_TRUE(log.Contains(LogLevel::error, "video 'Video/Nowhere' not found inside the stage folder"));
+    EXPECT_TRUE(log.Contains(LogLevel::error, "video 'Video/Nowhere' not found"));
     stage.Find("Empty")->GetComponent<VideoPlayer>()->Prepare();
     EXPECT_TRUE(log.Contains(LogLevel::error, "nothing to prepare"));
 }

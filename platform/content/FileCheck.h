@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace ts {
+
+inline constexpr std::uintmax_t kMaxTextFile = std::uintmax_t(64) << 20;  // bytes: far above any stage or script
+
+// Why `file` is not taken as a file of content, or empty when it is: a regular file of at most
+// `maxBytes`. Anything else is refused before it is opened: a FIFO would block the reader
+// forever, a folder reads as nothing, a device never ends. "there is no such file", "it is a
+// folder", "it is not a regular file (a FIFO, socket or device)", "it is larger than 64 MiB".
+std::string FileProblem(const std::filesystem::path& file, std::uintmax_t maxBytes = kMaxTextFile);
+
+}  // namespace ts
