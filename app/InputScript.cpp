@@ -137,20 +137,21 @@ bool Step(std::string_view line, const std::vector<std::string>& w, int number, 
         at = w.size();
         time += step.duration;
     } else if (verb == "expect") {
-        // expect FIELD == VALUE; the value is the rest of the line, JSON or else plain text.
-        const size_t eq = line.find("==");
-        if (w.size() < 3 || w[2] != "==" || eq == std::string_view::npos) {
-            error = "expect needs: expect Type.field == VALUE";
+        // expect FIELD == VALUE (or !=); the value is the rest of the line, JSON or else plain text.
+        const size_t eq = w.size() < 3 ? std::string_view::npos : line.find(w[2], line.find(w[1]) + w[1].size());
+        if (w.size() < 3 || (w[2] != "==" && w[2] != "!=") || eq == std::string_view::npos) {
+            error = "expect needs: expect Type.field == VALUE (or !=)";
             return false;
         }
         step.kind = ScriptStep::Kind::expect;
         step.field = w[1];
+        step.equal = w[2] == "==";
         std::string value(line.substr(eq + 2));
         if (size_t hash = value.find(" #"); hash != std::string::npos) value.resize(hash);
         value.erase(0, value.find_first_not_of(" \t"));
         value.erase(value.find_last_not_of(" \t\r") + 1);
         if (value.empty()) {
-            error = "expect needs a value after ==";
+            error = "expect needs a value after " + w[2];
             return false;
         }
         std::string notJson;

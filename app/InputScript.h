@@ -33,6 +33,7 @@ struct ScriptStep {
     std::string field;    // expect: "Type.field" or "Object/Path:Type.field"
     nlohmann::json expected;
     uint64_t seed = 0;  // seed: the shared random source starts over from it
+    bool equal = true;  // expect: == (or !=)
 };
 
 struct InputScript {

@@ -23,15 +23,19 @@ const char* const kUsage =
     "  --record FILE         record the run, pictures and sound, to FILE (.mp4: H.264 and AAC;\n"
     "                        .webm: VP9 and Opus) at the run's size, 60 frames a second\n"
     "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"
-    "  --seed N              seed of the shared random source\n"
+    "  --seed N              seed of the shared random source (and of the monkey)\n"
     "  --stats               at exit, print what the frames cost: the stage's logic, building the\n"
     "                        draw list, drawing it (median, 99th percentile and most)\n"
+    "  --monkey N            play N random pointer and back actions (with --script, stretches of\n"
+    "                        the script among them), let the stage settle and check it; a failure\n"
+    "                        is written as an input script that replays it (docs/monkey.md)\n"
+    "  --monkey-out FILE     where that script goes (default: monkey-SEED.road here)\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
     "\n"
     "Keys: F11 full screen, Escape back.\n"
     "Exit status: 0 success, 1 the stage cannot be loaded or the run failed, 2 bad usage,\n"
-    "3 a step of the input script failed.\n";
+    "3 a step of the input script failed or the monkey found a fault.\n";
 
 namespace {
 
@@ -112,6 +116,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             uint64_t seed = 0;
             if (!takes() || !Parse(std::string_view(value), seed)) return Bad("--seed needs a whole number >= 0");
             o.seed = seed;
+        } else if (a == "--monkey") {
+            uint64_t n = 0;
+            if (!takes() || !Parse(std::string_view(value), n) || n < 1)
+                return Bad("--monkey needs a number of actions >= 1");
+            o.monkey = n;
+        } else if (a == "--monkey-out") {
+            if (!takes() || !*value) return Bad("--monkey-out needs a file");
+            o.monkeyOut = value;
         } else if (a.size() > 1 && a[0] == '-') {
             return Bad("unknown option " + std::string(a));
         } else if (haveStage) {
@@ -122,6 +134,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
         }
     }
     if (!haveStage) o.stageDir = std::move(defaultStage);
+    if (o.monkey && o.seconds) return Bad("--monkey runs until the stage settles; it takes no --seconds");
     if (o.seconds)
         for (const Screenshot& s : o.screenshots)
             if (s.time > *o.seconds + 1e-9)

@@ -10,7 +10,7 @@ namespace ts {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;        // the stage cannot be loaded, no display, an output cannot be written
 inline constexpr int kExitBadUsage = 2;      // the command line or the input script is wrong
-inline constexpr int kExitScriptFailed = 3;  // an input script's step failed
+inline constexpr int kExitScriptFailed = 3;  // an input script's step failed, or the monkey found a fault
 
 struct Screenshot {
     double time;  // stage seconds
@@ -27,6 +27,8 @@ struct Options {
     std::string preferences;  // the preferences file; empty: the user's in a window, none headless
     std::string record;  // a video file of the run
     std::optional<uint64_t> seed;
+    std::optional<uint64_t> monkey;  // random actions to play
+    std::string monkeyOut;           // where a failed monkey run's actions go; default monkey-SEED.road
     int width = 1280, height = 720;  // pixels
     bool threads = true;             // off in the web build, which has none
     bool stats = false;              // print what the frames cost at exit

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <thread>
 
 #include "backends/sdl/AudioOut.h"
@@ -29,7 +32,7 @@ double WallClock() {
 
 std::optional<double> RunLength(const Options& o, const std::optional<ScriptPlayer>& player) {
     if (o.seconds) return o.seconds;
-    if (!o.headless) return std::nullopt;  // a window runs until it is closed
+    if (!o.headless || o.monkey) return std::nullopt;  // a window runs until it is closed, a monkey until it is done
     if (!player && o.screenshots.empty()) return kHeadlessDefault;
     double end = player ? player->end() : 0;
     for (const Screenshot& s : o.screenshots) end = std::max(end, s.time);
@@ -49,15 +52,20 @@ Host::~Host() {
 
 std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     status = kExitFailed;
-    if (o.seed) Random::Seed(*o.seed);
-    InputScript script;
+    // A monkey always seeds the stage's random source, so that what it found replays.
+    const uint64_t seed = o.seed ? *o.seed : std::random_device()();
+    if (o.seed || o.monkey) Random::Seed(seed);
+    InputScript script, expectations;
     std::string error;
-    if (!o.script.empty() && !LoadInputScript(o.script, script, error)) {
+    const std::filesystem::path expectFile = std::filesystem::path(o.stageDir) / kMonkeyExpectations;
+    if ((!o.script.empty() && !LoadInputScript(o.script, script, error)) ||
+        (o.monkey && std::filesystem::exists(expectFile) && !LoadExpectations(expectFile, expectations, error))) {
         std::fprintf(stderr, "toystage: %s\n", error.c_str());
         status = kExitBadUsage;
         return nullptr;
     }
     std::unique_ptr<Host> host(new Host(o));
+    host->seed_ = seed;
     SdlOptions so;
     so.headless = o.headless;
     so.width = o.width;
@@ -70,6 +78,8 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
                      o.headless ? "" : "; run with --headless to go without a display");
         return nullptr;
     }
+    // Frames nobody sees are not drawn headless, unless what drawing costs is asked for.
+    if (o.headless && !o.stats) host->backend_->renderOut().DrawOnlyCaptured(true);
     if (!o.audioOut.empty() && !host->backend_->audio().CaptureTo(o.audioOut, error)) {
         std::fprintf(stderr, "toystage: %s cannot be written: %s\n", o.audioOut.c_str(), error.c_str());
         return nullptr;
@@ -82,7 +92,11 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         std::fprintf(stderr, "toystage: the stage in %s cannot be loaded\n", o.stageDir.c_str());
         return nullptr;
     }
-    if (!o.script.empty()) host->player_.emplace(host->stage_, std::move(script));
+    if (o.monkey)
+        host->monkey_ = std::make_unique<Monkey>(host->stage_, *o.monkey, seed, std::move(script),
+                                                 std::move(expectations));
+    else if (!o.script.empty())
+        host->player_.emplace(host->stage_, std::move(script));
     host->length_ = RunLength(o, host->player_);
     host->stage_.Play();
     status = kExitOk;
@@ -95,6 +109,7 @@ bool Host::Frame() {
         scriptFailed_ = true;
         return false;
     }
+    if (monkey_ && !monkey_->Play(now)) return false;
     if (length_ && stage_.clock().frameCount() > 0 && now + kDueSlack >= *length_) return false;
     if (!backend_->PumpEvents() || Application::quitRequested) return false;
     double step = Stage::kFixedStep;
@@ -150,6 +165,10 @@ int Host::Finish() {
                      FormatSeconds(ended).c_str(), options_.script.c_str(), step.line, step.text.c_str());
         status = kExitScriptFailed;
     }
+    if (monkey_ && monkey_->failed())
+        status = ReportMonkey(ended);
+    else if (monkey_)
+        Log::Info("the monkey played " + std::to_string(monkey_->actionsPlayed()) + " actions and the stage settled");
     for (const Screenshot& s : shots_) {
         std::fprintf(stderr, "toystage: the run ended at %s, before the screenshot at %s (%s)\n",
                      FormatSeconds(ended).c_str(), FormatSeconds(s.time).c_str(), s.file.c_str());
@@ -176,6 +195,24 @@ int Host::Finish() {
     Log::Info("ran " + std::to_string(stage_.clock().frameCount()) + " frames (" + FormatSeconds(ended) + ") of " +
               options_.stageDir);
     return status;
+}
+
+int Host::ReportMonkey(double ended) const {
+    const std::string file =
+        options_.monkeyOut.empty() ? "monkey-" + std::to_string(seed_) + ".road" : options_.monkeyOut;
+    const std::string replay = "toystage --headless --seed " + std::to_string(seed_) + " --size " +
+                               std::to_string(options_.width) + "x" + std::to_string(options_.height) +
+                               " --script " + file + " " + options_.stageDir;
+    std::ofstream out(file, std::ios::binary);
+    out << "# The monkey found a fault: " << monkey_->failure() << "\n# Replay: " << replay << "\n\n"
+        << monkey_->Script(ended);
+    const bool written = bool(out.flush());
+    std::fprintf(stderr, "toystage: the monkey found a fault: %s\n", monkey_->failure().c_str());
+    if (written)
+        std::fprintf(stderr, "toystage: its actions are in %s; replay with: %s\n", file.c_str(), replay.c_str());
+    else
+        std::fprintf(stderr, "toystage: %s cannot be written\n", file.c_str());
+    return kExitScriptFailed;
 }
 
 int Run(const Options& options) {

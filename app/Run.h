@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FrameStats.h"
+#include "Monkey.h"
 #include "Options.h"
 #include "ScriptPlayer.h"
 #include "core/Stage.h"
@@ -38,6 +39,7 @@ public:
 private:
     bool StartRecording(std::string& error);
     explicit Host(const Options& options);
+    int ReportMonkey(double ended) const;  // writes the replay script of a failed monkey run
 
     Options options_;
     std::vector<Screenshot> shots_;  // not taken yet
@@ -45,6 +47,8 @@ private:
     std::unique_ptr<SdlBackend> backend_;
     std::optional<ScriptPlayer> player_;
     std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<Monkey> monkey_;
+    uint64_t seed_ = 0;  // the monkey's, for the command that replays it
     std::optional<double> length_;  // stage seconds; none: until the window is closed
     bool scriptFailed_ = false;
     bool started_ = false;

@@ -60,7 +60,9 @@ std::optional<Vector2> ScriptPlayer::ScreenPoint(const ScriptStep& step, const S
 }
 
 void ScriptPlayer::MoveDrag(double now) {
-    const double t = drag_->duration > 0 ? std::clamp((now - drag_->start) / drag_->duration, 0.0, 1.0) : 1;
+    // The end by comparison: (start + duration - start) / duration may fall just short of 1.
+    const bool over = now + kDueSlack >= drag_->start + drag_->duration;
+    const double t = over ? 1 : std::clamp((now - drag_->start) / drag_->duration, 0.0, 1.0);
     pointer_.Move(drag_->from + (drag_->to - drag_->from) * float(t), kFinger);
     if (t < 1) return;
     pointer_.Release(kFinger);
@@ -84,9 +86,9 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
         } else if (!ReadField(stage_, step.field, actual, why)) {
             return Fail(step, why + " (at " + FormatSeconds(step.time) + ")");
         }
-        if (SameValue(actual, step.expected)) return true;
-        return Fail(step, "the value is " + actual.dump() + ", expected " + step.expected.dump() + " (at " +
-                              FormatSeconds(step.time) + ")");
+        if (SameValue(actual, step.expected) == step.equal) return true;
+        return Fail(step, "the value is " + actual.dump() + ", expected " + (step.equal ? "" : "anything but ") +
+                              step.expected.dump() + " (at " + FormatSeconds(step.time) + ")");
     }
     if (step.kind == ScriptStep::Kind::release && !step.hasTarget) {
         pointer_.Release(kFinger);
@@ -114,6 +116,11 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
         case ScriptStep::Kind::seed: break;
     }
     return true;
+}
+
+void ScriptPlayer::Append(ScriptStep step) {
+    script_.end = std::max(script_.end, step.time + step.duration);
+    script_.steps.push_back(std::move(step));
 }
 
 bool ScriptPlayer::Play(double now) {

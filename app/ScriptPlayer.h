@@ -27,6 +27,8 @@ public:
     // Plays every step due by `now` (stage seconds). False once a step failed: failure() says
     // which, and why.
     bool Play(double now);
+    // One step more, due no earlier than the last: for a player that makes its steps as it goes.
+    void Append(ScriptStep step);
     bool done() const { return next_ >= script_.steps.size() && !drag_; }
     const std::string& failure() const { return failure_; }
     // The first step not played, for a run that ends before the script does.

@@ -55,7 +55,7 @@ TEST(InputScript, ErrorsNameTheLine) {
         {"press screen 1e300 0\n", "a coordinate beyond a float's range"},
         {"drag A to B\n", "drag needs: drag TARGET to TARGET over SECONDS"},
         {"expect A.b ==\n", "expect needs a value after =="},
-        {"expect A.b 5\n", "expect needs: expect Type.field == VALUE"},
+        {"expect A.b 5\n", "expect needs: expect Type.field == VALUE (or !=)"},
         {"press \"A\n", "a quote is not closed"},
         {"click A B\n", "unexpected 'B'"},
         {"tap A\n", "unknown step 'tap'"},

@@ -61,5 +61,19 @@ TEST(ScriptExpectations, HeardListsTheClipsStartedSinceTheLastLook) {
         << run.output;
 }
 
+TEST(ScriptExpectations, ADragEndsWhenItsTimesDoNotAddUpExactlyAndNotEqualIsExpected) {
+    // start + duration - start falls short of duration here: the finger must still lift, and
+    // the steps after the drag come.
+    test::ProgramRun run = RunScript(
+        "at 4.0833333333333242\n"
+        "drag screen 10 10 to screen 20 20 over 0.44223732000207067\n"
+        "expect Shown:active != false\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+
+    run = RunScript("wait 0.1\nexpect Shown:active != true\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.output.find("the value is true, expected anything but true"), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace ts

@@ -54,13 +54,17 @@ bool NullPointer::MoveWorld(Vector3 world, int id) {
 std::optional<Vector2> NullPointer::ScreenPointOf(std::string_view path) const {
     GameObject* go = stage_.Find(path);
     if (!go) return std::nullopt;
-    auto* rect = dynamic_cast<RectTransform*>(&go->transform());
-    if (rect && go->GetComponentInParent<Canvas>()) {
+    return ScreenPointOf(*go);
+}
+
+std::optional<Vector2> NullPointer::ScreenPointOf(const GameObject& go) const {
+    auto* rect = dynamic_cast<RectTransform*>(&go.transform());
+    if (rect && go.GetComponentInParent<Canvas>()) {
         Vector3 p = rect->TransformPoint(rect->rect().center());  // canvas space is screen pixels
         return Vector2{p.x, p.y};
     }
-    const auto* collider = go->GetComponent<Collider2D>();
-    return ThroughCamera(collider ? collider->worldCenter() : go->transform().position());
+    const auto* collider = go.GetComponent<Collider2D>();
+    return ThroughCamera(collider ? collider->worldCenter() : go.transform().position());
 }
 
 bool NullPointer::PressOn(std::string_view path, int id) {

@@ -7,6 +7,7 @@
 
 namespace ts {
 
+class GameObject;
 class Stage;
 
 // The null backend's pointer, driven by tests and input scripts. Everything goes through
@@ -30,6 +31,7 @@ public:
     // Where an object shows on the screen: a UI rectangle's centre; for a scene object its
     // collider's centre, or its position, through the main camera. Paths as Stage::Find takes them.
     std::optional<Vector2> ScreenPointOf(std::string_view path) const;
+    std::optional<Vector2> ScreenPointOf(const GameObject& go) const;
     // False, and nothing happens, when the object does not exist or cannot be seen.
     bool PressOn(std::string_view path, int id = kMouse);
     bool MoveTo(std::string_view path, int id = kMouse);

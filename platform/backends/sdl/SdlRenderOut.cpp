@@ -118,6 +118,14 @@ void SdlRenderOut::Flush() {
 }
 
 void SdlRenderOut::Present(const DrawList& list) {
+    if (onlyCaptured_ && captures_.empty() && !frameTap_) {
+        // Pictures are still made ready, so that one that cannot be decoded is reported when
+        // it first shows, as it is when drawn.
+        for (const DrawItem& item : list.items)
+            if (item.sprite) sprites_.Get(item.sprite);
+        EndFrame();
+        return;
+    }
     const SDL_Color clear = ToDisplayColor(list.clearColor);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -159,6 +167,10 @@ void SdlRenderOut::Present(const DrawList& list) {
             frameTap_(tapped_.data(), w * 4, w, h);
     }
     SDL_RenderPresent(renderer_);
+    EndFrame();
+}
+
+void SdlRenderOut::EndFrame() {
     sprites_.EndFrame();
     text_.EndFrame();
     videos_.EndFrame();

@@ -31,6 +31,9 @@ public:
 
     // The next frame drawn is also written to this PNG file, before it is shown.
     void CaptureNextFrame(std::filesystem::path file);
+    // Headless, a frame that nobody looks at need not be drawn: only frames captured or tapped are (the
+    // stage's logic, its draw list and its sound are the same either way).
+    void DrawOnlyCaptured(bool on) { onlyCaptured_ = on; }
     // Files that could not be written, each also logged as an error.
     const std::vector<std::string>& failedCaptures() const { return failedCaptures_; }
 
@@ -50,6 +53,7 @@ private:
     void Flush();  // draws the geometry gathered so far
     void ClipTo(const DrawList& list, const DrawItem& item);
     void Capture();
+    void EndFrame();  // the caches' end of a frame
 
     SDL_Renderer* renderer_;
     SpriteTextures sprites_;
@@ -61,6 +65,7 @@ private:
     bool clipping_ = false;
     SDL_Rect clip_{};
     std::vector<std::filesystem::path> captures_;
+    bool onlyCaptured_ = false;
     std::vector<std::string> failedCaptures_;
     FrameTap frameTap_;
     std::vector<uint8_t> tapped_;  // the tapped frame's pixels, kept to be reused
