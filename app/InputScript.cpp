@@ -44,6 +44,15 @@ bool Number(const std::string& word, double& out) {
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
 }
 
+// A headless run lasts as long as its script: a step days away would keep it going for hours.
+constexpr double kLongestScript = 86400;  // seconds
+
+bool Within(double time, std::string& error) {
+    if (time <= kLongestScript) return true;
+    error = "the script would run past " + std::to_string(int(kLongestScript)) + " s (a day)";
+    return false;
+}
+
 // TARGET at words[at...]: PATH | world X Y [Z] | screen X Y. Moves `at` past it.
 bool Target(const std::vector<std::string>& w, size_t& at, ScriptTarget& out, std::string& error) {
     if (at >= w.size()) {
@@ -97,6 +106,7 @@ bool Step(std::string_view line, const std::vector<std::string>& w, int number, 
             return false;
         }
         time = verb == "wait" ? time + seconds : seconds;
+        if (!Within(time, error)) return false;
         script.end = std::max(script.end, time);
         return true;
     }
@@ -136,6 +146,7 @@ bool Step(std::string_view line, const std::vector<std::string>& w, int number, 
         }
         at = w.size();
         time += step.duration;
+        if (!Within(time, error)) return false;
     } else if (verb == "expect") {
         // expect FIELD == VALUE (or !=); the value is the rest of the line, JSON or else plain text.
         const size_t eq = w.size() < 3 ? std::string_view::npos : line.find(w[2], line.find(w[1]) + w[1].size());

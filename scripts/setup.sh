@@ -11,7 +11,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgm
   # typefaces that show Latin and Chinese text; a virtual display for the render benchmark
   fonts-dejavu-core fonts-noto-cjk xvfb xauth
   # the demo stage's asset generator: PNG compression, the voice of its voice lines, its music
-  zlib1g-dev espeak-ng libvorbis-dev)
+  zlib1g-dev espeak-ng libvorbis-dev
+  # the fuzz targets: clang and its libFuzzer
+  clang libclang-rt-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -53,6 +53,8 @@ TEST(InputScript, ErrorsNameTheLine) {
         {"\n\npress\n", "s.txt:3: a target is missing"},
         {"press world 1\n", "world needs two numbers"},
         {"press screen 1e300 0\n", "a coordinate beyond a float's range"},
+        {"wait 1e300\n", "s.txt:1: the script would run past 86400 s (a day)"},
+        {"at 86000\ndrag A to B over 1000\n", "s.txt:2: the script would run past 86400 s"},
         {"drag A to B\n", "drag needs: drag TARGET to TARGET over SECONDS"},
         {"expect A.b ==\n", "expect needs a value after =="},
         {"expect A.b 5\n", "expect needs: expect Type.field == VALUE (or !=)"},
