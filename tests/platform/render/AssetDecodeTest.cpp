@@ -158,8 +158,8 @@ TEST(AssetArguments, AHookGivesAnOperationThePictureItsPathNames) {
         {"target": "Ring", "op": "Frame", "arg": "../X"}]}]}]})");
     EXPECT_EQ(r.errors, (std::vector<std::string>{
                             "stage.json: /objects/1/components/0/onPoke/1/arg: sprite 'Image/Logo/None' not found",
-                            "stage.json: /objects/1/components/0/onPoke/2/arg: resource path '../X' must stay inside "
-                            "the stage folder"}));
+                            "stage.json: /objects/1/components/0/onPoke/2/arg: resource path '../X' is malformed: it "
+                            "goes up with '..'; resource paths stay inside the stage folder"}));
     scene.stage.Play();
     scene.stage.Find("Button")->GetComponent<Everything>()->onPoke.Fire();
     auto& framer = *scene.stage.Find("Ring")->GetComponent<Framer>();
