@@ -68,7 +68,10 @@ Monkey::Monkey(Stage& stage, size_t actions, uint64_t seed, InputScript road, In
       road_(std::move(road)),
       expectations_(std::move(expectations)),
       player_(stage, InputScript{"monkey", {}, 0}) {
-    std::erase_if(road_.steps, [](const ScriptStep& s) { return s.kind == ScriptStep::Kind::expect; });
+    // What the road checks or reseeds belongs to the road's own run, not to a stretch of it.
+    std::erase_if(road_.steps, [](const ScriptStep& s) {
+        return s.kind == ScriptStep::Kind::expect || s.kind == ScriptStep::Kind::seed;
+    });
     logSink_ = Log::AddSink([this](const LogEntry& e) {
         if (e.level >= LogLevel::error && firstError_.empty()) firstError_ = e.message;
     });
@@ -185,7 +188,8 @@ bool Monkey::Issue(double now, const ScriptStep& planned) {
             line = "drag " + *from + " to " + *to + " over " + Number(planned.duration, 17);
             break;
         }
-        case ScriptStep::Kind::expect: return false;
+        case ScriptStep::Kind::expect:
+        case ScriptStep::Kind::seed: return false;
     }
     const std::string at = "at " + Number(now, 17);
     InputScript one;

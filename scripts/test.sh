@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up, builds with warnings as errors, and runs every test: once in a plain
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets.
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
