@@ -8,8 +8,12 @@ namespace ts {
 
 const char* const kUsage =
     "usage: toystage [options] [STAGE_DIR]\n"
+    "       toystage check [--strict] [--json] [STAGE_DIR]\n"
     "\n"
-    "Runs a stage folder (default: the bundled demo stage) in a window.\n"
+    "Runs a stage folder (default: the bundled demo stage) in a window. check loads it and\n"
+    "every file it names without a window and prints each problem as file: /json/pointer:\n"
+    "message, then a count; it fails on errors, and on warnings too with --strict; --json\n"
+    "prints the problems as a list of {file, pointer, level, message}.\n"
     "\n"
     "  --headless            no window and no sound card: draw and mix in memory, 1/60 s frames\n"
     "  --seconds S           stop after S seconds of stage time (headless default: the end of the\n"
@@ -60,7 +64,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
     CommandLine line;
     Options& o = line.options;
     bool haveStage = false;
-    for (int i = 1; i < argc; ++i) {
+    int first = 1;
+    if (argc > 1 && std::string_view(argv[1]) == "check") {
+        o.check = true;
+        first = 2;
+    }
+    for (int i = first; i < argc; ++i) {
         const std::string_view a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         auto takes = [&] {
@@ -76,6 +85,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             line.exitCode = kExitOk;
             line.text = std::string("toystage ") + TOYSTAGE_VERSION + "\n";
             return line;
+        } else if (o.check && a == "--strict") {
+            o.strict = true;
+        } else if (o.check && a == "--json") {
+            o.json = true;
+        } else if (o.check && a.size() > 1 && a[0] == '-') {
+            return Bad("check takes --strict, --json and a stage folder, not " + std::string(a));
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--headless") {

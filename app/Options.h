@@ -32,6 +32,9 @@ struct Options {
     int width = 1280, height = 720;  // pixels
     bool threads = true;             // off in the web build, which has none
     bool stats = false;              // print what the frames cost at exit
+    bool check = false;              // `toystage check`: load, report the problems, do not run
+    bool strict = false;             // check: warnings fail too
+    bool json = false;               // check: the problems as a JSON list
 };
 
 // What the command line asks for: a run with `options`, or an exit with `exitCode` after

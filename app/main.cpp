@@ -1,6 +1,7 @@
 // toystage: runs a stage folder in a window, or headless.
 #include <cstdio>
 
+#include "Check.h"
 #include "Options.h"
 #include "Run.h"
 
@@ -10,5 +11,5 @@ int main(int argc, char** argv) {
         std::fputs(line.text.c_str(), *line.exitCode == ts::kExitOk ? stdout : stderr);
         return *line.exitCode;
     }
-    return ts::Run(line.options);
+    return line.options.check ? ts::Check(line.options) : ts::Run(line.options);
 }

@@ -1,5 +1,7 @@
 #include "content/StageLoader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +21,38 @@ namespace {
 // Objects nest no deeper than this: far beyond any real stage, and every walk of the scene
 // (activation, drawing, cloning, destruction) recurses over it.
 constexpr int kMaxObjectDepth = 256;
+
+// Edit distance ignoring case, so that "FinalTime" finds "finalTime".
+size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean 'x'?)" for the known name nearest to `name`, when it is near enough to be a
+// slip of the keyboard; empty otherwise.
+std::string Suggest(std::string_view name, const std::vector<std::string_view>& known) {
+    const size_t within = std::max<size_t>(2, name.size() / 3);
+    std::string_view best;
+    size_t bestDistance = within + 1;
+    for (std::string_view k : known)
+        if (const size_t d = Distance(name, k); d < bestDistance) {
+            best = k;
+            bestDistance = d;
+        }
+    return best.empty() ? std::string() : " (did you mean '" + std::string(best) + "'?)";
+}
 
 class Reader {
 public:
@@ -125,7 +159,10 @@ private:
             std::string typeName = j["type"].get<std::string>();
             const TypeInfo* type = TypeRegistry::Find(typeName);
             if (!type || !type->create) {
-                ctx_.Error(cw + "/type", "unknown component type '" + typeName + "'");
+                std::vector<std::string_view> known;
+                for (const TypeInfo* t : TypeRegistry::All())
+                    if (t->create) known.push_back(t->name);
+                ctx_.Error(cw + "/type", "unknown component type '" + typeName + "'" + Suggest(typeName, known));
                 continue;
             }
             Component* c = go.AddComponent(*type);
@@ -141,7 +178,11 @@ private:
                 const TypeInfo* level = nullptr;
                 const FieldInfo* f = type->FindField(key, &level);
                 if (!f) {
-                    ctx_.Error(kw, "'" + typeName + "' has no field named '" + key + "'");
+                    std::vector<std::string_view> known;
+                    type->ForEachField([&](const TypeInfo&, const FieldInfo& field) {
+                        if (!field.readOnly) known.push_back(field.name);
+                    });
+                    ctx_.Error(kw, "'" + typeName + "' has no field named '" + key + "'" + Suggest(key, known));
                     continue;
                 }
                 f->load(level->self(*c), val, ctx_, kw);

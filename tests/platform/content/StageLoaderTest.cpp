@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"UnknownComponent", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", true,
                "/objects/0/components/0/type: unknown component type 'Nope'"},
         Broken{"UnknownField", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "cnt": 1}]}]})", true,
-               "/objects/0/components/0/cnt: 'Probe' has no field named 'cnt'"},
+               "/objects/0/components/0/cnt: 'Probe' has no field named 'cnt' (did you mean 'count'?)"},
         Broken{"WrongFieldType", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": "3"}]}]})",
                true, "/objects/0/components/0/count: expected int, got string"},
         Broken{"BadEnumName",
