@@ -26,7 +26,7 @@ TEST(Check, ReportsEveryProblemOfABrokenStageAndFails) {
     test::ProgramRun run = RunProgram({"check", dir.path().string()});
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string stage = (dir.path() / "stage.json").string();
-    for (const std::string line :
+    for (const std::string& line :
          {stage + ": /objects/0/components/0/sprite: sprite 'Image/missing' not found",
           stage + ": /objects/0/components/0/colour: 'SpriteRenderer' has no field named 'colour' (did you mean 'color'?)",
           stage + ": /objects/0/components/1/onClick/0/target: reference 'Nowhere' resolves to nothing",
