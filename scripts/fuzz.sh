@@ -31,10 +31,10 @@ cp fuzz/seeds/rich_text/* "$seeds/rich_text/"
 cp fuzz/seeds/preferences/* "$seeds/preferences/"
 
 mkdir -p build-fuzz/crashes
-status=0
-for t in stage controller material input_script field_path rich_text preferences; do
+# One target a core at a time: each fuzzer runs on one thread.
+fuzz_one() {
+  local t=$1 log="build-fuzz/$1.log"
   mkdir -p "build-fuzz/found/$t"
-  log="build-fuzz/$t.log"
   if build-fuzz/fuzz_$t -max_total_time="$seconds" -dict=fuzz/content.dict -max_len=131072 -timeout=10 \
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$t-" \
        "build-fuzz/found/$t" "$seeds/$t" >"$log" 2>&1; then
@@ -43,7 +43,13 @@ for t in stage controller material input_script field_path rich_text preferences
   else
     echo "fuzz_$t found a fault; its input is in build-fuzz/crashes/:"
     tail -60 "$log"
-    status=1
+    return 1
   fi
+}
+rm -f build-fuzz/failed-*
+for t in stage controller material input_script field_path rich_text preferences; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  (fuzz_one "$t" || touch "build-fuzz/failed-$t") &
 done
-exit $status
+wait
+! ls build-fuzz/failed-* >/dev/null 2>&1

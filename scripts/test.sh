@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds with warnings as errors, and runs every test: once in a plain
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets
+# and, where it can, the web build with its browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -24,6 +25,10 @@ ctest --test-dir build-san --output-on-failure -j"$jobs" "${san_roads[@]}"
 if [ "$jobs" -lt 4 ]; then
   ctest --test-dir build-san --output-on-failure -R '^demo_road_with-video$'
 fi
+
+# The fuzz targets, a minute each (clang and libFuzzer, a project of its own); a fault fails the
+# run and leaves its input in build-fuzz/crashes/.
+scripts/fuzz.sh
 
 # The web build and its browser tests. Building the web libraries takes long on few cores: a
 # machine with fewer than 8 and no cached libraries leaves them out.
