@@ -72,7 +72,6 @@ Json OrientationLayout::Put(const Json& values) {
         }
     }
     ctx.RunDeferred();
-    if (!ctx.errors().empty()) reported_ = true;
     return replaced;
 }
 

@@ -35,7 +35,7 @@ private:
 
     std::optional<bool> upright_;
     Json landscape_;
-    bool reported_ = false;  // a broken entry is reported at the first turn only
+    bool reported_ = false;  // a "portrait" that is not an object is said once
 };
 
 }  // namespace ts
