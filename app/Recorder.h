@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "media/VideoWriter.h"
+#include "backends/media/VideoWriter.h"
 
 namespace ts {
 

@@ -8,7 +8,7 @@
 
 #include "AssetFiles.h"
 
-#include "media/VideoWriter.h"
+#include "backends/media/VideoWriter.h"
 
 namespace assetgen {
 

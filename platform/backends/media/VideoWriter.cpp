@@ -1,4 +1,4 @@
-#include "media/VideoWriter.h"
+#include "backends/media/VideoWriter.h"
 
 #include <stdexcept>
 #include <vector>
