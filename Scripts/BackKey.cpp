@@ -13,6 +13,7 @@ namespace ts {
 const TypeInfo& BackKey::StaticType() {
     static const TypeInfo t = TypeBuilder<BackKey>("BackKey")
                                   .Field("backButton", &BackKey::backButton)
+                                  .Field("closeButtons", &BackKey::closeButtons)
                                   .Field("quitHint", &BackKey::quitHint)
                                   .Field("quitWindow", &BackKey::quitWindow)
                                   .Build();
@@ -22,6 +23,8 @@ const TypeInfo& BackKey::type() const { return StaticType(); }
 TS_REGISTER_TYPE(BackKey)
 
 namespace {
+bool Shown(const Ref<Button>& b) { return b && b->gameObject().activeInHierarchy(); }
+
 bool VideoShown() {
     const VideoManager* video = VideoManager::instance.get();
     return video && video->SkioImage && video->SkioImage->activeInHierarchy();
@@ -31,9 +34,14 @@ bool VideoShown() {
 void BackKey::OnFrame() {
     if (!BackAction::PressedThisFrame() || VideoShown()) return;  // a video ends by its own service
     if (!BackAction::Take()) return;
+    for (const Ref<Button>& close : closeButtons)
+        if (Shown(close)) {
+            close->Click();
+            return;
+        }
     Morvane* device = Morvane::instance.get();
     if (device && device->morvaneState != MorvaneState::beforeEnter) {
-        if (backButton && backButton->gameObject().activeInHierarchy())
+        if (Shown(backButton))
             backButton->Click();
         else
             device->Back();

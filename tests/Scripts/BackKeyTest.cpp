@@ -69,6 +69,27 @@ TEST_F(BackKeyTest, OnAnOpenDeviceItPressesTheBackControlOrGoesBackItself) {
     EXPECT_FALSE(Application::quitRequested);
 }
 
+TEST_F(BackKeyTest, AnOpenPanelIsClosedFirstAndAHiddenOneIsPassedOver) {
+    GameObject& panelClose = f.Find("Canvas/RemoveRelIcon");
+    Button* close = panelClose.AddComponent<Button>();
+    int closes = 0;
+    close->onClick.AddListener([&](const Value&) {
+        ++closes;
+        panelClose.SetActive(false);
+    });
+    key.closeButtons = {Ref<Button>(), Ref<Button>(close)};
+    device.PressTop();
+    f.stage.Step(1.1);
+    panelClose.SetActive(true);
+
+    Back();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(device.morvaneState, MorvaneState::afterEnter) << "only the panel goes";
+    Back();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(device.morvaneState, MorvaneState::beforeEnter);
+}
+
 TEST_F(BackKeyTest, BackLeavesItsControlShownYetTheStartScreenStillQuits) {
     f.Find("Canvas/BackIcon").SetActive(true);
     Back();
