@@ -1,6 +1,7 @@
 #include "ui/OrientationLayout.h"
 
 #include "core/GameObject.h"
+#include "core/RectTransform.h"
 #include "core/Stage.h"
 #include "reflect/LoadContext.h"
 #include "reflect/TypeBuilder.h"
@@ -23,33 +24,54 @@ void OrientationLayout::Follow() {
     if (upright_ == upright) return;
     const bool first = !upright_;
     upright_ = upright;
-    if (upright)
-        landscape_ = Put(portrait);
+    if (upright && !checked_) {
+        checked_ = Json::object();
+        landscape_ = Put(portrait, &*checked_);
+    } else if (upright)
+        landscape_ = Put(*checked_, nullptr);
     else if (!first)
-        Put(landscape_);
+        Put(landscape_, nullptr);
     else
         return;
     for (const auto& c : gameObject().components())
         if (auto* listener = dynamic_cast<LayoutListener*>(c.get())) listener->OnLayoutChanged();
 }
 
-Json OrientationLayout::Put(const Json& values) {
+Json OrientationLayout::Put(const Json& values, Json* valid) {
     Json replaced = Json::object();
+    LoadContext ctx(stage(), "orientation layout of " + DescribeObject(&gameObject()), {});
     if (!values.is_object()) {
-        if (!reported_) Log::Error("an orientation layout's \"portrait\" is a JSON object", this);
-        reported_ = true;
+        ctx.Error("/portrait", "expected an object of component types and transform values");
         return replaced;
     }
-    LoadContext ctx(stage(), "orientation layout of " + DescribeObject(&gameObject()), {});
+    // Keeps what loaded without a fault, so a broken entry is said at the first turn only.
+    auto loaded = [&](size_t errorsBefore, auto&& keep) {
+        if (valid && ctx.errors().size() == errorsBefore) keep(*valid);
+    };
     Transform& t = transform();
     for (const auto& [key, value] : values.items()) {
         const std::string where = "/portrait/" + key;
+        const size_t before = ctx.errors().size();
         if (key == "localPosition" || key == "localScale") {
             const bool position = key == "localPosition";
             Vector3 v = position ? t.localPosition() : t.localScale();
             replaced[key] = SaveField(v);
             LoadField(v, value, ctx, where);
             position ? t.setLocalPosition(v) : t.setLocalScale(v);
+            loaded(before, [&](Json& j) { j[key] = value; });
+            continue;
+        }
+        if (key == "anchoredPosition") {
+            auto* rect = dynamic_cast<RectTransform*>(&t);
+            if (!rect) {
+                ctx.Error(where, "the object has no rectangle");
+                continue;
+            }
+            Vector2 v = rect->anchoredPosition();
+            replaced[key] = SaveField(v);
+            LoadField(v, value, ctx, where);
+            rect->setAnchoredPosition(v);
+            loaded(before, [&](Json& j) { j[key] = value; });
             continue;
         }
         Component* target = nullptr;
@@ -67,8 +89,10 @@ Json OrientationLayout::Put(const Json& values) {
                 continue;
             }
             void* self = level->self(*target);
+            const size_t fieldBefore = ctx.errors().size();
             replaced[key][name] = f->save(self);
             f->load(self, fieldValue, ctx, where + "/" + name);
+            loaded(fieldBefore, [&](Json& j) { j[key][name] = fieldValue; });
         }
     }
     ctx.RunDeferred();

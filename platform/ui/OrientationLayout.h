@@ -15,7 +15,8 @@ public:
 
 // What changes on its object when the screen is held upright. A stage is laid out for
 // landscape; `portrait` holds, as in a stage file, the fields to change by component type
-// ({"Camera": {"minVisibleWidth": 9.6}}) and the object's own "localPosition" and "localScale".
+// ({"Camera": {"minVisibleWidth": 9.6}}) and the object's own "localPosition" and "localScale"
+// (and "anchoredPosition" on a rectangle, which keeps its anchors' sense at every size).
 // The landscape values are kept and put back when the screen turns again.
 class OrientationLayout : public Component {
 public:
@@ -30,12 +31,13 @@ protected:
 
 private:
     void Follow();
-    // Puts `values` on the object and returns what they replaced.
-    Json Put(const Json& values);
+    // Puts `values` on the object and returns what they replaced; `valid`, when given, gets
+    // the entries that loaded without a fault.
+    Json Put(const Json& values, Json* valid);
 
     std::optional<bool> upright_;
+    std::optional<Json> checked_;  // `portrait` without its broken entries, after the first turn
     Json landscape_;
-    bool reported_ = false;  // a "portrait" that is not an object is said once
 };
 
 }  // namespace ts
