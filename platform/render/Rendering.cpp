@@ -9,6 +9,7 @@
 #include "render/Material.h"
 #include "render/SceneWalk.h"
 #include "render/Screen.h"
+#include "render/ScreenClip.h"
 #include "render/SpriteMasking.h"
 #include "runtime/Guard.h"
 
@@ -36,6 +37,7 @@ void Rendering::Present() {
         Guarded(&c, c.type().name, "Submit", [&] { source.Submit(ctx); });
     });
     ApplySpriteMasks(list_);
+    ClipToScreen(list_);
     list_.Sort();
     const Clock::time_point built = Clock::now();
     out_->Present(list_);

@@ -128,5 +128,47 @@ TEST_F(GpuPicture, TurnedMaskedFadedSpritesAndAGradientLine) {
     for (const char* size : {"1280x720", "768x1024"}) ExpectSamePicture(dir.path().string(), size, "0.3", dir.path());
 }
 
+// Sprites scaled a million times: SDL's software triangles read outside the picture when given
+// them whole. Cut to the screen, each shows the one texel that covers it, up to its edges.
+TEST(HugeSprites, ShowTheTexelThatCoversTheScreenUpToTheirEdges) {
+    test::TempFolder dir;
+    // 72 pixels a world unit at 1280x720. The upright one ends at the screen's middle; the turned
+    // one's left edge runs through (3, 0), turned 30 degrees; the third is far to the right.
+    dir.Write("stage.json", R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10],
+          "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#203040"}] },
+        { "name": "Upright", "position": [-10000, 5000, 0], "scale": [1e6, 1e6, 1],
+          "components": [{"type": "SpriteRenderer", "sprite": "Image/quarters"}] },
+        { "name": "Turned", "position": [6163.2539, 9330.127, 0], "rotation": [0, 0, 30], "scale": [1e6, 1e6, 1],
+          "components": [{"type": "SpriteRenderer", "sprite": "Image/quarters"}] },
+        { "name": "Far", "position": [1e7, 0, 0], "scale": [1e6, 1e6, 1],
+          "components": [{"type": "SpriteRenderer", "sprite": "Image/quarters"}] }
+    ] })");
+    // Red, green above; blue, yellow below.
+    test::WritePng(dir.path() / "Image/quarters.png", 2, 2, [](int x, int y) {
+        return y == 0 ? (x == 0 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1})
+                      : (x == 0 ? Color{0, 0, 1, 1} : Color{1, 1, 0, 1});
+    });
+    const std::string shot = (dir.path() / "shot.png").string();
+    const test::ProgramRun run = RunProgram(
+        {"--headless", "--size", "1280x720", "--seconds", "0.1", "--screenshot", "0.1:" + shot, dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Shot s(shot);
+    ASSERT_TRUE(s.ok());
+    const test::Rgb yellow{255, 255, 0}, blue{0, 0, 255}, ground{0x20, 0x30, 0x40};
+    struct Point {
+        int x, y;
+        test::Rgb want;
+    };
+    // The turned edge: x = 856 - 0.577 (360 - y) pixels from the top-left.
+    for (const Point p :
+         {Point{2, 2, yellow}, Point{630, 360, yellow}, Point{636, 717, yellow}, Point{650, 360, ground},
+          Point{1279, 0, blue}, Point{1279, 719, blue}, Point{845, 360, ground}, Point{867, 360, blue},
+          Point{665, 52, ground}, Point{692, 52, blue}, Point{1040, 700, ground}, Point{1065, 700, blue}})
+        EXPECT_TRUE(s.Near(p.x, p.y, p.want))
+            << p.x << "," << p.y << ": " << s.At(p.x, p.y).r << " " << s.At(p.x, p.y).g << " " << s.At(p.x, p.y).b;
+    if (GpuPathAvailable()) ExpectSamePicture(dir.path().string(), "1280x720", "0.1", dir.path());
+}
+
 }  // namespace
 }  // namespace ts

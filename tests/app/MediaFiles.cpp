@@ -20,11 +20,19 @@ extern "C" {
 namespace ts::test {
 
 void WritePng(const std::filesystem::path& file, int width, int height, Color color) {
+    WritePng(file, width, height, [color](int, int) { return color; });
+}
+
+void WritePng(const std::filesystem::path& file, int width, int height,
+              const std::function<Color(int x, int y)>& colorAt) {
     std::filesystem::create_directories(file.parent_path());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(
-        s, nullptr,
-        SDL_MapRGBA(s->format, Uint8(color.r * 255), Uint8(color.g * 255), Uint8(color.b * 255), Uint8(color.a * 255)));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Color c = colorAt(x, y);
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+                SDL_MapRGBA(s->format, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255));
+        }
     IMG_SavePNG(s, file.c_str());
     SDL_FreeSurface(s);
 }

@@ -11,6 +11,9 @@ namespace ts::test {
 
 // A PNG picture of `width` × `height` pixels, every pixel `color`.
 void WritePng(const std::filesystem::path& file, int width, int height, Color color);
+// The same, pixel (x, y) from the top-left `colorAt(x, y)`.
+void WritePng(const std::filesystem::path& file, int width, int height,
+              const std::function<Color(int x, int y)>& colorAt);
 
 // A 16-bit stereo WAV file at `rate`: `silence` seconds of nothing, then `tone` seconds of a
 // 440 Hz sine.

@@ -74,18 +74,40 @@ void SdlRenderOut::Copy(Vector2 screen, const AlignedQuad& q, SpriteTextures::Te
     int w = 0, h = 0;
     SDL_QueryTexture(t.texture, nullptr, nullptr, &w, &h);
     const Vector2 a = q.uvTopLeft, b = q.uvBottomRight;
-    const int left = int(std::lround(std::min(a.x, b.x) * float(w))),
-              top = int(std::lround(std::min(a.y, b.y) * float(h)));
-    const SDL_Rect from{left, top, std::max(1, int(std::lround(std::max(a.x, b.x) * float(w))) - left),
-                        std::max(1, int(std::lround(std::max(a.y, b.y) * float(h))) - top)};
+    // Texels from..to on one axis; a span under a texel (a picture scaled up a million times and
+    // cut to the screen) is the one texel it lies in.
+    bool oneTexel = false;
+    const auto texels = [&](float p, float q, int size, int& from, int& count) {
+        from = int(std::lround(std::min(p, q) * float(size)));
+        count = int(std::lround(std::max(p, q) * float(size))) - from;
+        if (count > 0) return;
+        from = std::clamp(int(std::floor((p + q) / 2 * float(size))), 0, std::max(0, size - 1));
+        count = 1;
+        oneTexel = true;
+    };
+    SDL_Rect from;
+    texels(a.x, b.x, w, from.x, from.w);
+    texels(a.y, b.y, h, from.y, from.h);
     const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y > b.y ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
     SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // One texel stretched is that texel's colour; a GPU filtering it would blend in its neighbours.
+    // The scale mode is the texture's, not the command's: flushed before and after.
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    if (oneTexel) {
+        SDL_GetTextureScaleMode(t.texture, &mode);
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    }
     if (flip)
         SDL_RenderCopyExF(renderer_, t.texture, &from, &to, 0, nullptr, SDL_RendererFlip(flip));
     else
         SDL_RenderCopyF(renderer_, t.texture, &from, &to);
+    if (oneTexel) {
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureScaleMode(t.texture, mode);
+    }
 }
 
 void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
@@ -163,7 +185,8 @@ void SdlRenderOut::Present(const DrawList& list) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         tapped_.resize(size_t(w) * size_t(h) * 4);
-        if (w > 0 && h > 0 && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tapped_.data(), w * 4) == 0)
+        if (w > 0 && h > 0 &&
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tapped_.data(), w * 4) == 0)
             frameTap_(tapped_.data(), w * 4, w, h);
     }
     SDL_RenderPresent(renderer_);
