@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
+
+#include "HeapCount.h"
 
 namespace ts {
 namespace {
@@ -13,26 +16,73 @@ double Quantile(std::vector<double> v, double q) {
     return v[at];
 }
 
+double Most(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
 std::string Line(const char* name, const std::vector<double>& v) {
     char text[160];
     std::snprintf(text, sizeof text, "  %-10s p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms\n", name,
-                  Quantile(v, 0.5) * 1e3, Quantile(v, 0.99) * 1e3, *std::max_element(v.begin(), v.end()) * 1e3);
+                  Quantile(v, 0.5) * 1e3, Quantile(v, 0.99) * 1e3, Most(v) * 1e3);
+    return text;
+}
+
+std::string AllocationLine(const std::vector<double>& v) {
+    if (!HeapCounted()) return "  allocations: not counted in this build\n";
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "  %-10s p50 %7.0f     p99 %7.0f     max %7.0f     mean %.1f a frame (heap, frame thread)\n",
+                  "allocs", Quantile(v, 0.5), Quantile(v, 0.99), Most(v),
+                  std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()));
     return text;
 }
 
 }  // namespace
 
-void FrameStats::Add(double logic, double drawList, double present) {
-    logic_.push_back(logic);
-    drawList_.push_back(drawList);
-    present_.push_back(present);
-    total_.push_back(logic + drawList + present);
+void FrameStats::Series::Add(const FrameCost& c) {
+    logic.push_back(c.logic);
+    drawList.push_back(c.drawList);
+    present.push_back(c.present);
+    whole.push_back(c.logic + c.drawList + c.present);
+    allocations.push_back(double(c.allocations));
+}
+
+void FrameStats::Add(const FrameCost& cost) {
+    if (wholeRun_) run_.Add(cost);
+    if (recent_.size() < kRecent)
+        recent_.push_back(cost);
+    else
+        recent_[next_] = cost;
+    next_ = (next_ + 1) % kRecent;
 }
 
 std::string FrameStats::Report() const {
-    if (total_.empty()) return "frame costs: no frame ran\n";
-    return "frame costs over " + std::to_string(total_.size()) + " frames:\n" + Line("logic", logic_) +
-           Line("draw list", drawList_) + Line("present", present_) + Line("whole", total_);
+    const Series& s = run_;
+    if (s.whole.empty()) return "frame costs: no frame ran\n";
+    return "frame costs over " + std::to_string(s.whole.size()) + " frames:\n" + Line("logic", s.logic) +
+           Line("draw list", s.drawList) + Line("present", s.present) + Line("whole", s.whole) +
+           AllocationLine(s.allocations);
+}
+
+std::string FrameStats::Recent() const {
+    if (recent_.empty()) return "no frame yet";
+    Series s;
+    for (const FrameCost& c : recent_) s.Add(c);
+    std::string table = "last " + std::to_string(recent_.size()) + " frames\tp50\tp99\tmax";
+    char row[120];
+    const auto times = [&](const char* name, const std::vector<double>& v) {
+        std::snprintf(row, sizeof row, "\n%s ms\t%.2f\t%.2f\t%.2f", name, Quantile(v, 0.5) * 1e3,
+                      Quantile(v, 0.99) * 1e3, Most(v) * 1e3);
+        table += row;
+    };
+    times("logic", s.logic);
+    times("draw list", s.drawList);
+    times("present", s.present);
+    times("whole", s.whole);
+    if (HeapCounted()) {
+        std::snprintf(row, sizeof row, "\nallocations\t%.0f\t%.0f\t%.0f", Quantile(s.allocations, 0.5),
+                      Quantile(s.allocations, 0.99), Most(s.allocations));
+        table += row;
+    }
+    return table;
 }
 
 }  // namespace ts

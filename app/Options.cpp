@@ -29,7 +29,10 @@ const char* const kUsage =
     "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"
     "  --seed N              seed of the shared random source (and of the monkey)\n"
     "  --stats               at exit, print what the frames cost: the stage's logic, building the\n"
-    "                        draw list, drawing it (median, 99th percentile and most)\n"
+    "                        draw list, drawing it (median, 99th percentile and most), and the\n"
+    "                        heap allocations a frame (F3 in the window shows them live)\n"
+    "  --audio-buffer N      the sound device's buffer, N sample frames, a power of two from 64 to\n"
+    "                        8192 (default 512, 11.6 ms: a press is heard sooner; more if it crackles)\n"
     "  --monkey N            play N random pointer and back actions (with --script, stretches of\n"
     "                        the script among them), let the stage settle and check it; a failure\n"
     "                        is written as an input script that replays it (docs/monkey.md)\n"
@@ -37,7 +40,7 @@ const char* const kUsage =
     "  --help                this text\n"
     "  --version             the program's version\n"
     "\n"
-    "Keys: F11 full screen, Escape back.\n"
+    "Keys: F3 what the frames cost, F11 full screen, F12 screenshot, Escape back.\n"
     "Exit status: 0 success, 1 the stage cannot be loaded or the run failed, 2 bad usage,\n"
     "3 a step of the input script failed or the monkey found a fault.\n";
 
@@ -93,6 +96,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             return Bad("check takes --strict, --json and a stage folder, not " + std::string(a));
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--audio-buffer") {
+            int n = 0;
+            if (!takes() || !Parse(std::string_view(value), n) || n < 64 || n > 8192 || (n & (n - 1)) != 0)
+                return Bad("--audio-buffer needs a power of two from 64 to 8192 sample frames");
+            o.audioBuffer = n;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--seconds") {

@@ -1,5 +1,7 @@
 #include "Run.h"
 
+#include "HeapCount.h"
+#include "OverlayPanel.h"
 #include "Recorder.h"
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "backends/sdl/SdlRenderOut.h"
 #include "content/StageLoader.h"
 #include "render/Rendering.h"
+#include "render/Screen.h"
 #include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "runtime/Random.h"
@@ -25,6 +28,7 @@ constexpr double kDueSlack = 1e-6;      // seconds: frame times add up in binary
 constexpr double kHeadlessDefault = 3;  // seconds run headless when nothing says how long
 constexpr double kLongestFrame = 0.1;   // seconds: a stall is not replayed as one huge step
 constexpr int kDefaultFrameRate = 60;
+constexpr double kCostsRenewal = 0.5;  // seconds: figures that change every frame cannot be read
 
 double WallClock() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -41,7 +45,7 @@ std::optional<double> RunLength(const Options& o, const std::optional<ScriptPlay
 
 }  // namespace
 
-Host::Host(const Options& options) : options_(options), shots_(options.screenshots) {}
+Host::Host(const Options& options) : options_(options), shots_(options.screenshots), stats_(options.stats) {}
 
 Host::~Host() {
     if (recorder_ && backend_) {  // the backend outlives the recorder its taps feed
@@ -72,12 +76,19 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     so.height = o.height;
     so.preferences = o.preferences;
     so.threads = o.threads;
+    so.audioBufferFrames = o.audioBuffer;
     host->backend_ = SdlBackend::Start(host->stage_, so, error);
     if (!host->backend_) {
         std::fprintf(stderr, "toystage: %s%s\n", error.c_str(),
                      o.headless ? "" : "; run with --headless to go without a display");
         return nullptr;
     }
+    Host& h = *host;
+    host->backend_->onOverlayKey = [&h] {
+        h.costsShown_ = !h.costsShown_;
+        h.costsDue_ = 0;
+        h.backend_->renderOut().SetOverlay(nullptr);
+    };
     // Frames nobody sees are not drawn headless, unless what drawing costs is asked for.
     if (o.headless && !o.stats) host->backend_->renderOut().DrawOnlyCaptured(true);
     if (!o.audioOut.empty() && !host->backend_->audio().CaptureTo(o.audioOut, error)) {
@@ -111,6 +122,7 @@ bool Host::Frame() {
     }
     if (monkey_ && !monkey_->Play(now)) return false;
     if (length_ && stage_.clock().frameCount() > 0 && now + kDueSlack >= *length_) return false;
+    const size_t allocations = HeapAllocationsOfThisThread();
     if (!backend_->PumpEvents() || Application::quitRequested) return false;
     double step = Stage::kFixedStep;
     if (!options_.headless) {
@@ -126,16 +138,30 @@ bool Host::Frame() {
         backend_->renderOut().CaptureNextFrame(s.file);
         return true;
     });
-    if (!options_.stats) {
-        stage_.RunFrame(step);
-        return true;
-    }
+    if (costsShown_) ShowCosts();
     const double before = WallClock();
     stage_.RunFrame(step);
     const double whole = WallClock() - before;
     const Rendering::Cost& drawn = Rendering::Of(stage_)->lastCost();
-    stats_.Add(std::max(0.0, whole - drawn.drawList - drawn.present), drawn.drawList, drawn.present);
+    stats_.Add({std::max(0.0, whole - drawn.drawList - drawn.present), drawn.drawList, drawn.present,
+                HeapAllocationsOfThisThread() - allocations});
     return true;
+}
+
+void Host::ShowCosts() {
+    const Vector2 screen = Screen::SizeOf(stage_);
+    const double now = stage_.clock().unscaledTime();
+    if (now < costsDue_ && costs_.screen == screen) return;
+    costsDue_ = now + kCostsRenewal;
+    costs_.Clear();
+    costs_.screen = screen;
+    AddOverlayPanel(costs_, stats_.Recent() + "\nF3 hides this", PanelPlace::topLeft);
+    backend_->renderOut().SetOverlay(&costs_);
+}
+
+void Host::Wait() {
+    if (!backend_->WaitForInput(nextFrameWait()))
+        std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameWait()));
 }
 
 bool Host::StartRecording(std::string& error) {
@@ -221,7 +247,7 @@ int Run(const Options& options) {
     if (!host) return status;
     while (host->Frame()) {
         // A window keeps to the frame rate; the web build's browser does that for it.
-        if (!options.headless) std::this_thread::sleep_for(std::chrono::duration<double>(host->nextFrameWait()));
+        if (!options.headless) host->Wait();
     }
     return host->Finish();
 }

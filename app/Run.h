@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "ScriptPlayer.h"
 #include "core/Stage.h"
+#include "render/DrawList.h"
 
 namespace ts {
 
@@ -31,6 +32,9 @@ public:
     bool Frame();
     // Seconds until the next frame is due at the stage's target frame rate (windows only).
     double nextFrameWait() const;
+    // A window's wait between frames: until the next is due, or a press, a release or a key
+    // comes, whose frame then runs at once.
+    void Wait();
     // Reports what did not get done and returns the exit status.
     int Finish();
 
@@ -40,6 +44,7 @@ private:
     bool StartRecording(std::string& error);
     explicit Host(const Options& options);
     int ReportMonkey(double ended) const;  // writes the replay script of a failed monkey run
+    void ShowCosts();  // the overlay of FrameStats::Recent, while F3 has it shown
 
     Options options_;
     std::vector<Screenshot> shots_;  // not taken yet
@@ -54,7 +59,10 @@ private:
     bool started_ = false;
     double wallClock_ = 0;  // seconds, of the frame before
     double nextFrameAt_ = 0;
-    FrameStats stats_;  // with --stats
+    FrameStats stats_;          // the whole run with --stats, the recent frames always
+    bool costsShown_ = false;   // F3
+    double costsDue_ = 0;       // unscaled stage seconds: when the overlay's figures are next renewed
+    DrawList costs_;            // the overlay, while shown
 };
 
 // Open, Frame until it is over, Finish.

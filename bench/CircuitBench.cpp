@@ -3,7 +3,7 @@
 // relayout.
 #include <benchmark/benchmark.h>
 
-#include "AllocCounter.h"
+#include "HeapCount.h"
 #include "CircuitFlowLines.h"
 #include "CyberCircuitLines.h"
 #include "MultiLogoList.h"
@@ -22,9 +22,9 @@ void BM_CircuitTick(benchmark::State& state) {
     fx->lineCount = 1000;
     stage.Play();
     stage.Step(2.0);
-    size_t allocs = bench::Allocations();
+    size_t allocs = HeapAllocations();
     for (auto _ : state) stage.RunFrame(Stage::kFixedStep);
-    state.counters["allocs/frame"] = double(bench::Allocations() - allocs) / double(state.iterations());
+    state.counters["allocs/frame"] = double(HeapAllocations() - allocs) / double(state.iterations());
 }
 BENCHMARK(BM_CircuitTick<CircuitFlowLines>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CircuitTick<CyberCircuitLines>)->Unit(benchmark::kMicrosecond);
@@ -56,10 +56,10 @@ MultiLogoList* RingOf50(Stage& stage, bool withRing = true) {
 void BM_LogoRingIdleFrame(benchmark::State& state) {
     Stage stage;
     RingOf50(stage, state.range(0) != 0);
-    size_t allocs = bench::Allocations();
+    size_t allocs = HeapAllocations();
     for (auto _ : state)
         for (int i = 0; i < 4; ++i) stage.RunFrame(Stage::kFixedStep);
-    state.counters["allocs/frame"] = double(bench::Allocations() - allocs) / double(state.iterations() * 4);
+    state.counters["allocs/frame"] = double(HeapAllocations() - allocs) / double(state.iterations() * 4);
     state.counters["ns/frame"] =
         benchmark::Counter(4, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);

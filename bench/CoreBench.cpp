@@ -1,7 +1,7 @@
 // Frame dispatch, waiting routines and cloning: the engine's hot paths.
 #include <benchmark/benchmark.h>
 
-#include "AllocCounter.h"
+#include "HeapCount.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
 
@@ -34,9 +34,9 @@ void BM_FrameDispatch(benchmark::State& state) {
     const int n = int(state.range(0));
     for (int i = 0; i < n; ++i) stage.CreateObject("o")->AddComponent<Spinner>();
     Settle(stage);
-    size_t allocs = bench::Allocations();
+    size_t allocs = HeapAllocations();
     for (auto _ : state) stage.RunFrame(Stage::kFixedStep);
-    state.counters["allocs/frame"] = double(bench::Allocations() - allocs) / double(state.iterations());
+    state.counters["allocs/frame"] = double(HeapAllocations() - allocs) / double(state.iterations());
     state.counters["ns/component"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
@@ -55,9 +55,9 @@ void BM_WaitingRoutines(benchmark::State& state) {
     Spinner* s = owner->AddComponent<Spinner>();
     for (int i = 0; i < state.range(0); ++i) s->StartRoutine(Wait());
     Settle(stage);
-    size_t allocs = bench::Allocations();
+    size_t allocs = HeapAllocations();
     for (auto _ : state) stage.RunFrame(Stage::kFixedStep);
-    state.counters["allocs/frame"] = double(bench::Allocations() - allocs) / double(state.iterations());
+    state.counters["allocs/frame"] = double(HeapAllocations() - allocs) / double(state.iterations());
 }
 BENCHMARK(BM_WaitingRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,7 @@
 // Lightning lines: the per-frame tick of a large bundle, and the cost of one path.
 #include <benchmark/benchmark.h>
 
-#include "AllocCounter.h"
+#include "HeapCount.h"
 #include "LightningLines.h"
 #include "backends/null/NullBackend.h"
 #include "core/Stage.h"
@@ -27,9 +27,9 @@ void BM_LightningTick(benchmark::State& state) {
     fx->regenerateOnLoop = state.range(0) != 0;
     stage.Play();  // builds and plays
     stage.Step(2.0);
-    size_t allocs = bench::Allocations();
+    size_t allocs = HeapAllocations();
     for (auto _ : state) stage.RunFrame(Stage::kFixedStep);
-    state.counters["allocs/frame"] = double(bench::Allocations() - allocs) / double(state.iterations());
+    state.counters["allocs/frame"] = double(HeapAllocations() - allocs) / double(state.iterations());
     state.counters["ns/line"] = benchmark::Counter(
         double(state.range(1)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);

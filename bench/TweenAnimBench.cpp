@@ -3,7 +3,7 @@
 // malloc): both must be 0.
 #include <benchmark/benchmark.h>
 
-#include "AllocCounter.h"
+#include "HeapCount.h"
 #include "anim/Animator.h"
 #include "anim/Animators.h"
 #include "anim/ControllerFile.h"
@@ -38,9 +38,9 @@ void Show(ts::GameObject& go, const std::shared_ptr<ts::Sprite>& sprite) {
 // Runs frames of `stage` as the benchmark's iterations and reports allocations per frame.
 void RunFrames(benchmark::State& st, ts::Stage& stage) {
     for (int i = 0; i < 10; ++i) stage.RunFrame(ts::Stage::kFixedStep);  // past every first frame
-    size_t before = ts::bench::Allocations();
+    size_t before = ts::HeapAllocations();
     for (auto _ : st) stage.RunFrame(ts::Stage::kFixedStep);
-    st.counters["allocs/frame"] = double(ts::bench::Allocations() - before) / double(st.iterations());
+    st.counters["allocs/frame"] = double(ts::HeapAllocations() - before) / double(st.iterations());
 }
 
 void BM_Tweens1000(benchmark::State& st) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "AllocCounter.h"
+#include "HeapCount.h"
 #include "ScriptPlayer.h"
 #include "backends/null/NullBackend.h"
 #include "backends/sdl/SdlBackend.h"
@@ -49,17 +49,17 @@ bool CountFrames(Stage& stage, Frame&& frame, Counts& out, std::string& error) {
     };
     while (stage.clock().unscaledTime() < kFrom)
         if (!step()) return false;
-    if (const char* trace = std::getenv("TOYSTAGE_ALLOC_TRACE")) bench::TraceAllocations(std::stoul(trace));
+    if (const char* trace = std::getenv("TOYSTAGE_ALLOC_TRACE")) TraceHeapAllocations(std::stoul(trace));
     for (int i = 0; i < kFrames; ++i) {
-        const size_t before = bench::AllocationsOfThisThread(), sdl = t_sdl;
+        const size_t before = HeapAllocationsOfThisThread(), sdl = t_sdl;
         if (!step()) return false;
-        const size_t made = bench::AllocationsOfThisThread() - before, own = made - (t_sdl - sdl);
+        const size_t made = HeapAllocationsOfThisThread() - before, own = made - (t_sdl - sdl);
         out.total += made;
         out.sdl += t_sdl - sdl;
         out.ownWorst = std::max(out.ownWorst, own);
         out.ownFrames += own > 0;
     }
-    bench::TraceAllocations(0);
+    TraceHeapAllocations(0);
     return true;
 }
 

@@ -14,9 +14,14 @@ void DrawList::Clear() {
 }
 
 DrawItem& DrawList::Begin(DrawKind kind, const Component& source) {
+    DrawItem& item = Begin(kind);
+    item.source = Ref<Component>(const_cast<Component*>(&source));
+    return item;
+}
+
+DrawItem& DrawList::Begin(DrawKind kind) {
     DrawItem& item = items.emplace_back();
     item.kind = kind;
-    item.source = Ref<Component>(const_cast<Component*>(&source));
     item.firstVertex = uint32_t(vertices.size());
     item.firstIndex = uint32_t(indices.size());
     item.firstRun = uint32_t(runs.size());

@@ -89,6 +89,7 @@ public:
     // Building, one item at a time: Begin, then its vertices and triangles (or runs).
     void Clear();
     DrawItem& Begin(DrawKind kind, const Component& source);
+    DrawItem& Begin(DrawKind kind);  // drawn by the host itself, no component's (an overlay)
     uint32_t Vertex(Vector2 position, Color color, Vector2 uv = {});  // index within the item
     void Triangle(uint32_t a, uint32_t b, uint32_t c);
     void Run(TextRun run);

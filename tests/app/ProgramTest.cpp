@@ -356,6 +356,7 @@ TEST(Program, StatsSayWhatEachPartOfAFrameCost) {
         ASSERT_EQ(std::sscanf(line.c_str(), " p50 %lf ms p99 %lf ms max %lf ms", &p50, &p99, &most), 3) << line;
         EXPECT_TRUE(0 <= p50 && p50 <= p99 && p99 <= most) << line;
     }
+    EXPECT_NE(run.output.find("  allocs     p50 "), std::string::npos) << run.output;
     run = RunProgram({"--headless", "--seconds", "0.1", dir.path().string()});
     EXPECT_EQ(run.output.find("frame costs"), std::string::npos) << run.output;
 }

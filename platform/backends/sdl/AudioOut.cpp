@@ -12,17 +12,17 @@
 
 namespace ts {
 namespace {
-constexpr int kDeviceBufferFrames = 1024;  // about 21 ms at kMixRate
+constexpr int kFallbackBufferFrames = 1024;  // what SDL_mixer's own examples ask for
 constexpr int kStepBlockFrames = 4096;     // the frame clock mixes in blocks of at most this
 std::atomic<bool> mixerOpen{false};        // SDL_mixer is one per process
 }  // namespace
 
-bool AudioOut::OpenMixer(const char* driver) {
+bool AudioOut::OpenMixer(const char* driver, int bufferFrames) {
     if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     QuietStderr quiet;  // the program's own warning follows a failure
     bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // No format changes allowed: SDL converts to the device, and clips decode to the mix format.
-    if (ok && Mix_OpenAudioDevice(kMixRate, AUDIO_S16SYS, kMixChannels, kDeviceBufferFrames, nullptr, 0) != 0) {
+    if (ok && Mix_OpenAudioDevice(kMixRate, AUDIO_S16SYS, kMixChannels, bufferFrames, nullptr, 0) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ok = false;
     }
@@ -30,19 +30,24 @@ bool AudioOut::OpenMixer(const char* driver) {
     return ok;
 }
 
-AudioOut::AudioOut(VoiceMixer& mixer, bool device) : mixer_(mixer) {
+AudioOut::AudioOut(VoiceMixer& mixer, bool device, int bufferFrames) : mixer_(mixer) {
     if (mixerOpen.exchange(true)) {
         Log::Error("the sound output is already in use by another stage: this one stays silent");
         return;
     }
     if (device) {
-        if (OpenMixer(nullptr))
+        for (int frames : {bufferFrames, kFallbackBufferFrames}) {
+            if (!OpenMixer(nullptr, frames)) continue;
             mode_ = Mode::device;
-        else
+            bufferFrames_ = frames;
+            driver_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+            break;
+        }
+        if (mode_ != Mode::device)
             Log::Warning(std::string("no sound device (") + SDL_GetError() + "): running silent");
     }
     // Without a device, the dummy driver still lets SDL_mixer decode; it never hears the mix.
-    ready_ = mode_ == Mode::device || OpenMixer("dummy");
+    ready_ = mode_ == Mode::device || OpenMixer("dummy", kFallbackBufferFrames);
     if (!ready_) {
         Log::Error(std::string("the sound decoder cannot start (") + SDL_GetError() + "): clips will be silent");
         mixerOpen = false;

@@ -23,9 +23,15 @@ class AudioOut {
 public:
     enum class Mode { device, frameClock };
 
+    // A sound is heard a device buffer after it is mixed, and it waits for the next mix, which
+    // comes a buffer after the last: small buffers answer a press sooner, and cost a few more
+    // wake-ups of the sound thread. About 11.6 ms at kMixRate.
+    static constexpr int kDefaultBufferFrames = 512;
+
     // With `device` false (headless) no sound card is touched. A device that cannot be opened
-    // leaves the program silent, with one warning.
-    AudioOut(VoiceMixer& mixer, bool device);
+    // leaves the program silent, with one warning. `bufferFrames` is the device buffer asked
+    // for (a power of two); a device that refuses it is opened with SDL_mixer's usual 1024.
+    AudioOut(VoiceMixer& mixer, bool device, int bufferFrames = kDefaultBufferFrames);
     ~AudioOut();
     AudioOut(const AudioOut&) = delete;
     AudioOut& operator=(const AudioOut&) = delete;
@@ -33,6 +39,9 @@ public:
     // SDL_mixer is open, so clips can be decoded.
     bool ready() const { return ready_; }
     Mode mode() const { return mode_.load(); }
+    // The device's buffer in sample frames, and SDL's name of its driver; 0 and empty without one.
+    int bufferFrames() const { return bufferFrames_; }
+    const std::string& driver() const { return driver_; }
 
     // Everything mixed from now on also goes to a WAV file.
     bool CaptureTo(const std::filesystem::path& file, std::string& error);
@@ -52,11 +61,13 @@ public:
 
 private:
     static void Hook(void* self, uint8_t* stream, int bytes);
-    bool OpenMixer(const char* driver);
+    bool OpenMixer(const char* driver, int bufferFrames);
 
     VoiceMixer& mixer_;
     std::atomic<Mode> mode_{Mode::frameClock};  // read by the device thread
     bool ready_ = false;
+    int bufferFrames_ = 0;
+    std::string driver_;
     double owed_ = 0;  // sample frames due on the frame clock, not yet mixed
     std::vector<int16_t> block_;
     void Deliver(const int16_t* samples, size_t count);  // to the capture file and the tap

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -108,7 +109,8 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
     Animators::Install(stage_);
 
     auto mixer = std::make_unique<VoiceMixer>();
-    audio_ = std::make_shared<AudioOut>(*mixer, !options.headless);
+    audio_ = options.audioBufferFrames > 0 ? std::make_shared<AudioOut>(*mixer, !options.headless, options.audioBufferFrames)
+                                           : std::make_shared<AudioOut>(*mixer, !options.headless);
     AudioSystem::Install(stage_, std::move(mixer));
     stage_.OnPhase(FramePhase::input, [out = std::weak_ptr<AudioOut>(audio_), &stage = stage_] {
         if (auto audio = out.lock()) audio->Step(stage.clock().unscaledDeltaTime());
@@ -171,34 +173,48 @@ void SdlBackend::Screenshot() {
     Log::Info("screenshot: " + file.string());
 }
 
-bool SdlBackend::PumpEvents() {
-    bool quit = false;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (pointers_.Handle(e, PointerInput::Install(stage_), *display_)) continue;
-        switch (e.type) {
-            case SDL_QUIT:
-                quit = true;
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_F11) display_->ToggleFullscreen();
-                if (e.key.keysym.sym == SDLK_F12) Screenshot();
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                    BackAction::Install(stage_).Request();
-                break;
-            case SDL_RENDER_DEVICE_RESET:
-                renderOut_->LostTextures();
-                break;
-            case SDL_AUDIODEVICEREMOVED:
-                if (!e.adevice.iscapture) audio_->DeviceLost();
-                break;
-            default:
-                break;
-        }
+bool SdlBackend::Handle(const SDL_Event& e) {
+    if (pointers_.Handle(e, PointerInput::Install(stage_), *display_))
+        return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERDOWN ||
+               e.type == SDL_FINGERUP;
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            return true;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return false;
+            if (e.key.keysym.sym == SDLK_F3 && onOverlayKey) onOverlayKey();
+            if (e.key.keysym.sym == SDLK_F11) display_->ToggleFullscreen();
+            if (e.key.keysym.sym == SDLK_F12) Screenshot();
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                BackAction::Install(stage_).Request();
+            return true;
+        case SDL_RENDER_DEVICE_RESET:
+            renderOut_->LostTextures();
+            return false;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture) audio_->DeviceLost();
+            return false;
+        default:
+            return false;
     }
+}
+
+bool SdlBackend::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
     FitScreen();  // also after a resize, a turn of the device or a move to another screen's density
-    return !quit;
+    return !quit_;
+}
+
+bool SdlBackend::WaitForInput(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        SDL_Event e;
+        if (left.count() <= 0 || !SDL_WaitEventTimeout(&e, int(left.count()))) return false;
+        if (Handle(e)) return true;
+    }
 }
 
 }  // namespace ts

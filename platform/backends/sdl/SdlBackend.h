@@ -1,9 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "backends/sdl/PointerFeed.h"
+
+union SDL_Event;
 
 namespace ts {
 
@@ -19,6 +22,7 @@ struct SdlOptions {
     bool headless = false;
     int width = 1280, height = 720;  // pixels: the window's first size, or the headless picture's
     bool threads = true;             // video on threads of its own (off: the web build's slices)
+    int audioBufferFrames = 0;       // the sound device's buffer in sample frames; 0: AudioOut's default
     // Where the settings are kept; empty: Preferences::DefaultFile() in a window, memory headless.
     std::filesystem::path preferences{};  // {}: a start that lists the fields before it may leave it out
 };
@@ -38,6 +42,13 @@ public:
     // Hands what happened since the last call to the stage: pointers, the back action, a new
     // window size, a lost device. False once the user asked to quit.
     bool PumpEvents();
+    // Waits up to `seconds` for the user, handing the stage what comes as PumpEvents does, and
+    // returns true at once when a press, a release, a key or a quit arrives: the frame that
+    // answers it, and the sound it starts, then runs without waiting for its turn. False when
+    // the time ran out.
+    bool WaitForInput(double seconds);
+    // F3: the host's overlay of what the frames cost.
+    std::function<void()> onOverlayKey;
 
     SdlRenderOut& renderOut() const { return *renderOut_; }
     AudioOut& audio() const { return *audio_; }
@@ -45,6 +56,7 @@ public:
 
 private:
     void Screenshot();  // F12: the next frame to a PNG file
+    bool Handle(const SDL_Event& event);  // true for what the user means to be answered at once
     explicit SdlBackend(Stage& stage);
     void InstallServices(const SdlOptions& options);
     static void SaveOnExit();
@@ -55,6 +67,7 @@ private:
     std::unique_ptr<SdlRenderOut> renderOut_;
     std::shared_ptr<AudioOut> audio_;  // the stage's frame step holds it weakly
     PointerFeed pointers_;
+    bool quit_ = false;
     struct RenderRelay* relay_ = nullptr;  // the stage's render output, pointing here while we live
 };
 

@@ -139,25 +139,7 @@ void SdlRenderOut::Flush() {
     indices_.clear();
 }
 
-void SdlRenderOut::Present(const DrawList& list) {
-    if (onlyCaptured_ && captures_.empty() && !frameTap_) {
-        // Pictures are still made ready, so that one that cannot be decoded is reported when
-        // it first shows, as it is when drawn.
-        for (const DrawItem& item : list.items)
-            if (item.sprite) sprites_.Get(item.sprite);
-        EndFrame();
-        return;
-    }
-    const SDL_Color clear = ToDisplayColor(list.clearColor);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    clipping_ = false;
-    // What an opaque full-screen picture covers is not drawn at all.
-    const size_t first = FirstShown(list);
-    if (first == 0) {
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-        SDL_RenderClear(renderer_);
-    }
+void SdlRenderOut::Draw(const DrawList& list, size_t first) {
     for (size_t i = first; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         ClipTo(list, item);
@@ -180,6 +162,32 @@ void SdlRenderOut::Present(const DrawList& list) {
     Flush();
     if (clipping_) SDL_RenderSetClipRect(renderer_, nullptr);
     clipping_ = false;
+}
+
+void SdlRenderOut::Present(const DrawList& list) {
+    if (onlyCaptured_ && captures_.empty() && !frameTap_) {
+        // Pictures are still made ready, so that one that cannot be decoded is reported when
+        // it first shows, as it is when drawn.
+        for (const DrawItem& item : list.items)
+            if (item.sprite) sprites_.Get(item.sprite);
+        EndFrame();
+        return;
+    }
+    const SDL_Color clear = ToDisplayColor(list.clearColor);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipping_ = false;
+    // What an opaque full-screen picture covers is not drawn at all.
+    const size_t first = FirstShown(list);
+    if (first == 0) {
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    Draw(list, first);
+    if (overlay_) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        Draw(*overlay_, 0);
+    }
     if (!captures_.empty()) Capture();
     if (frameTap_) {
         int w = 0, h = 0;

@@ -43,10 +43,15 @@ public:
     using FrameTap = std::function<void(const uint8_t* rgba, int pitch, int width, int height)>;
     void TapFrames(FrameTap tap) { frameTap_ = std::move(tap); }
 
+    // Drawn over every frame after the stage's list, until set again (null: nothing): the
+    // host's own panels (app/OverlayPanel.h). It must live while it is set.
+    void SetOverlay(const DrawList* overlay) { overlay_ = overlay; }
+
     // The renderer lost its textures (a device reset): make them again as they are needed.
     void LostTextures();
 
 private:
+    void Draw(const DrawList& list, size_t first);  // its items from `first` on
     size_t FirstShown(const DrawList& list);  // the first item not hidden under an opaque one
     void AddGeometry(const DrawList& list, const DrawItem& item);
     void Copy(Vector2 screen, const AlignedQuad& quad, SpriteTextures::Texture picture);
@@ -68,6 +73,7 @@ private:
     bool onlyCaptured_ = false;
     std::vector<std::string> failedCaptures_;
     FrameTap frameTap_;
+    const DrawList* overlay_ = nullptr;
     std::vector<uint8_t> tapped_;  // the tapped frame's pixels, kept to be reused
 };
 

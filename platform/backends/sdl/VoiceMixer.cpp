@@ -38,7 +38,7 @@ VoiceId VoiceMixer::Start(const VoiceStart& s) {
     }
     std::lock_guard lock(mutex_);
     voices_.push_back({nextId_, s.clip, pcm, std::move(stream), frames, std::min(FramesOf(s.offset), frames), s.volume,
-                       s.loop, false});
+                       s.loop, false, false});
     return nextId_++;
 }
 
@@ -110,6 +110,11 @@ VoiceState VoiceMixer::State(VoiceId id) const {
     return v->paused ? VoiceState::paused : VoiceState::playing;
 }
 
+void VoiceMixer::OnFirstMix(std::function<void(VoiceId)> told) {
+    std::lock_guard lock(mutex_);
+    firstMix_ = std::move(told);
+}
+
 size_t VoiceMixer::voiceCount() const {
     std::lock_guard lock(mutex_);
     return voices_.size();
@@ -120,6 +125,8 @@ void VoiceMixer::Mix(int16_t* out, int frames) {
     sum_.assign(size_t(frames) * kMixChannels, 0.0f);
     std::erase_if(voices_, [&](Voice& v) {
         if (v.paused) return false;
+        if (!v.mixed && firstMix_) firstMix_(v.id);
+        v.mixed = true;
         if (v.stream) {
             bool ended = false;
             v.stream->MixInto(sum_.data(), frames, v.volume, v.position, ended);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,6 +41,10 @@ public:
 
     size_t voiceCount() const;
 
+    // Told of each voice at the mix that takes its first samples, on the mixing thread, inside
+    // the mix: how a benchmark learns when a start left the mixer. Empty: nobody asks.
+    void OnFirstMix(std::function<void(VoiceId)> told);
+
 private:
     struct Voice {
         VoiceId id;
@@ -50,6 +55,7 @@ private:
         int64_t position;    // sample frames into the clip
         float volume;
         bool loop, paused;
+        bool mixed = false;  // some of it has been
     };
     Voice* Find(VoiceId id);
     const Voice* Find(VoiceId id) const;
@@ -59,6 +65,7 @@ private:
     std::vector<float> sum_;  // scratch of Mix
     Limiter limiter_;
     VoiceId nextId_ = 1;
+    std::function<void(VoiceId)> firstMix_;
 };
 
 }  // namespace ts
