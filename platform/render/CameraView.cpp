@@ -2,9 +2,16 @@
 
 namespace ts {
 
-Vector3 CameraView::WorldToScreen(Vector3 world) const {
-    Vector3 local = Quaternion::Inverse(rotation) * (world - position);
-    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y, local.z};
+CameraView::Projection CameraView::projection() const {
+    // The view's axes in the world: a point's coordinate along each is its dot product with it.
+    const Vector3 right = rotation * Vector3{1, 0, 0}, up = rotation * Vector3{0, 1, 0}, ahead = forward();
+    Projection p;
+    p.x = right * (0.5f * screen.x / halfWidth);
+    p.y = up * (0.5f * screen.y / halfHeight);
+    p.depth = ahead;
+    p.offset = {0.5f * screen.x - Vector3::Dot(p.x, position), 0.5f * screen.y - Vector3::Dot(p.y, position),
+                -Vector3::Dot(ahead, position)};
+    return p;
 }
 
 Vector3 CameraView::ScreenToWorld(Vector3 p) const {

@@ -7,6 +7,7 @@ namespace ts {
 
 DrawContext::DrawContext(DrawList& list, const Camera* camera) : list_(list), camera_(camera) {
     if (camera_) view_ = camera_->view();
+    projection_ = view_.projection();
 }
 
 DrawItem& DrawContext::BeginWorld(DrawKind kind, const Component& source, std::string_view layerName, int order,
@@ -19,7 +20,7 @@ DrawItem& DrawContext::BeginWorld(DrawKind kind, const Component& source, std::s
 }
 
 uint32_t DrawContext::WorldVertex(Vector3 world, Color color, Vector2 uv) {
-    Vector3 s = view_.WorldToScreen(world);
+    const Vector3 s = projection_.Apply(world);
     bool first = list_.items.back().vertexCount == 0;
     nearestDepth_ = first ? s.z : std::min(nearestDepth_, s.z);
     farthestDepth_ = first ? s.z : std::max(farthestDepth_, s.z);

@@ -49,6 +49,7 @@ private:
     DrawList& list_;
     const Camera* camera_;
     CameraView view_;
+    CameraView::Projection projection_;
     float nearestDepth_ = 0, farthestDepth_ = 0;
 };
 

@@ -2,7 +2,6 @@
 #include <SDL_pixels.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "math/Color.h"
 
@@ -19,7 +18,8 @@ inline SDL_Color ToDisplayColor(Color c) {
         c.g = c.g / peak + (1 - c.g / peak) * toWhite;
         c.b = c.b / peak + (1 - c.b / peak) * toWhite;
     }
-    const auto byte = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    // Rounded to the nearest; not a number is 0. Per vertex, so no library call.
+    const auto byte = [](float v) { return Uint8((v > 0 ? (v < 1 ? v : 1.f) : 0.f) * 255 + 0.5f); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
