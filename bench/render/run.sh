@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs the engine's render benchmark and the raw SDL2 program that draws the same scene, taking
 # turns on one virtual display, on each drawing path: SDL's software renderer showing its frames
-# through X's shared memory, and OpenGL (Mesa's, itself software on Xvfb), vsync off. Prints the
+# through X's shared memory, and OpenGL (Mesa's, itself software on Xvfb), vsync off. On the
+# OpenGL path, Godot 3 (GODOT, default godot3, when installed) draws the scene too
+# (bench/render/godot), with its GLES3 and its GLES2 renderer, in the same rounds. Prints the
 # median of the rounds for each and their spread (lowest..highest), and the engine's ratio to
-# the raw program (the median of each round's ratio); then the demo's idle headless frame
-# against its floor, the allocations of its steady frames, its start and memory.
+# each peer (the median of each round's ratio, and their spread); then the demo's idle headless
+# frame against its floor, the allocations of its steady frames, its start and memory.
 #   bench/render/run.sh [BUILD_DIR]                 (a RelWithDebInfo or Release build; default build)
-#   PATHS="software opengl" ROUNDS=5 SECONDS_A_ROUND=1 bench/render/run.sh
+#   PATHS="software opengl" ROUNDS=5 SECONDS_A_ROUND=1 GODOT=godot3 bench/render/run.sh
 #   bench/render/run.sh BUILD_DIR --instructions    one frame of each under callgrind: instructions a
 #                                                   frame, which a busy machine does not blur (valgrind)
 set -euo pipefail
@@ -33,17 +35,26 @@ if [ "${2:-}" = "--instructions" ]; then
   exit
 fi
 
+godot=${GODOT:-godot3}
+command -v "$godot" >/dev/null || godot=
+picture="${TMPDIR:-/tmp}/toystage-render-bench/Image/spot.png"  # written by the engine's benchmark
 out="$build/render-bench.csv"
 : >"$out"
 for path in $paths; do
   if [ "$path" = software ]; then drivers="SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0"
   else drivers="SDL_RENDER_DRIVER=$path"; fi
+  peers=
+  [ "$path" = opengl ] && [ -n "$godot" ] && peers="GLES3 GLES2"
   # One line a round and program: path,program,milliseconds a frame.
   env $drivers xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
     for r in \$(seq $rounds); do
       '$raw' --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null | grep '^\"BM_' | sed 's/^/$path,raw,/'
       '$engine' --benchmark_filter=Engine --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null \
         | grep '^\"BM_' | sed 's/^/$path,engine,/'
+      for driver in $peers; do
+        '$godot' --path bench/render/godot --video-driver \$driver -- --seconds=$seconds --picture='$picture' 2>/dev/null \
+          | grep '^\"BM_' | sed \"s/^/$path,godot-\$driver,/\"
+      done
     done
   " >>"$out"
 done
@@ -55,15 +66,25 @@ awk -F, '
   }
   function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] < m) m = a[i]; return m }
   function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
+  function spread(a, n) { return sprintf("%.2f ms (%.2f..%.2f)", median(a, n), lo(a, n), hi(a, n)) }
   # Columns after the two added: name, iterations, real_time, cpu_time, ...
-  $2 == "raw" { seen[$1]; r[$1, ++nr[$1]] = $5 }
-  $2 == "engine" { e[$1, ++ne[$1]] = $5 }
+  { seen[$1]; if (!(($1, $2) in count)) peers[$1] = peers[$1] " " $2; t[$1, $2, ++count[$1, $2]] = $5 }
   END {
     for (p in seen) {
-      n = nr[p] < ne[p] ? nr[p] : ne[p]
-      for (i = 1; i <= n; ++i) { rr[i] = r[p, i]; ee[i] = e[p, i]; q[i] = e[p, i] / r[p, i] }
-      printf "%s path, 1,000 sprites and 100 lines at 1280x720, %d rounds: engine %.2f ms (%.2f..%.2f), raw SDL2 %.2f ms (%.2f..%.2f) a frame: %.3f x (%.3f..%.3f)\n",
-        p, n, median(ee, n), lo(ee, n), hi(ee, n), median(rr, n), lo(rr, n), hi(rr, n), median(q, n), lo(q, n), hi(q, n)
+      printf "%s path, 1,000 sprites and 100 lines at 1280x720, %d rounds:", p, count[p, "engine"]
+      np = split(peers[p], names, " ")
+      for (k = 1; k <= np; ++k) {
+        n = count[p, names[k]]
+        for (i = 1; i <= n; ++i) a[i] = t[p, names[k], i]
+        printf " %s %s;", names[k], spread(a, n)
+      }
+      printf " a frame\n"
+      for (k = 1; k <= np; ++k) {
+        if (names[k] == "engine") continue
+        n = count[p, "engine"] < count[p, names[k]] ? count[p, "engine"] : count[p, names[k]]
+        for (i = 1; i <= n; ++i) q[i] = t[p, "engine", i] / t[p, names[k], i]
+        printf "  engine / %s: %.3f x (%.3f..%.3f)\n", names[k], median(q, n), lo(q, n), hi(q, n)
+      }
     }
   }' "$out"
 
