@@ -86,7 +86,7 @@ void AddOverlayPanel(DrawList& out, std::string_view text, PanelPlace place) {
     const float height = rows * kLine * em;
     const float left = margin + pad;
     const float top = place == PanelPlace::topLeft ? out.screen.y - margin - pad : margin + pad + height;
-    Box(out, {left - pad, top - height - pad, width + 2 * pad, height + 2 * pad}, Color{0, 0, 0, 0.72f});
+    Box(out, {left - pad, top - height - pad, width + 2 * pad, height + 2 * pad}, Color{0, 0, 0, 0.85f});
     float y = top;  // of the current line's top edge
     for (const auto& cells : lines) {
         const float lineHeight = rowsOf(cells) * kLine * em;
