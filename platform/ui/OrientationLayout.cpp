@@ -44,10 +44,8 @@ Json OrientationLayout::Put(const Json& values, Json* valid) {
         ctx.Error("/portrait", "expected an object of component types and transform values");
         return replaced;
     }
-    // Keeps what loaded without a fault, so a broken entry is said at the first turn only.
-    auto loaded = [&](size_t errorsBefore, auto&& keep) {
-        if (valid && ctx.errors().size() == errorsBefore) keep(*valid);
-    };
+    // What loaded without a fault is kept, so a broken entry is said at the first turn only.
+    auto clean = [&](size_t errorsBefore) { return valid && ctx.errors().size() == errorsBefore; };
     Transform& t = transform();
     for (const auto& [key, value] : values.items()) {
         const std::string where = "/portrait/" + key;
@@ -58,7 +56,7 @@ Json OrientationLayout::Put(const Json& values, Json* valid) {
             replaced[key] = SaveField(v);
             LoadField(v, value, ctx, where);
             position ? t.setLocalPosition(v) : t.setLocalScale(v);
-            loaded(before, [&](Json& j) { j[key] = value; });
+            if (clean(before)) (*valid)[key] = value;
             continue;
         }
         if (key == "anchoredPosition") {
@@ -71,7 +69,7 @@ Json OrientationLayout::Put(const Json& values, Json* valid) {
             replaced[key] = SaveField(v);
             LoadField(v, value, ctx, where);
             rect->setAnchoredPosition(v);
-            loaded(before, [&](Json& j) { j[key] = value; });
+            if (clean(before)) (*valid)[key] = value;
             continue;
         }
         Component* target = nullptr;
@@ -92,7 +90,7 @@ Json OrientationLayout::Put(const Json& values, Json* valid) {
             const size_t fieldBefore = ctx.errors().size();
             replaced[key][name] = f->save(self);
             f->load(self, fieldValue, ctx, where + "/" + name);
-            loaded(fieldBefore, [&](Json& j) { j[key][name] = fieldValue; });
+            if (clean(fieldBefore)) (*valid)[key][name] = fieldValue;
         }
     }
     ctx.RunDeferred();
