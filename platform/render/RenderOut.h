@@ -18,6 +18,8 @@ class DrawList;
 // - Video items: the current frame of the video that item.source plays, at item.videoTime,
 //   fitted inside item.rect keeping its aspect.
 // - When item.clipped, nothing of the item outside item.clip.
+// Geometry comes bounded (render/ScreenClip.h): each item shows somewhere on the screen, and none
+// reaches more than kUncutReach pixels past it (or past its clip), nor has a position that is not a number.
 // Coordinates are pixels with the origin at the bottom-left and y up (list.screen is the size);
 // a backend whose origin is the top-left uses y' = screen.y - y.
 // Present is called on the frame thread, once per frame, at the end of FramePhase::present; the
