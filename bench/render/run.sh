@@ -5,7 +5,8 @@
 # OpenGL path, Godot 3 (GODOT, default godot3, when installed) draws the scene too
 # (bench/render/godot), with its GLES3 and its GLES2 renderer, in the same rounds. Prints the
 # median of the rounds for each and their spread (lowest..highest), and the engine's ratio to
-# each peer (the median of each round's ratio, and their spread); then the demo's idle headless
+# each peer (the median of each round's ratio, and their spread, in wall time and in the frame
+# thread's CPU time, which is all of the software path's work); then the demo's idle headless
 # frame against its floor, the allocations of its steady frames, its start and memory.
 #   bench/render/run.sh [BUILD_DIR]                 (a RelWithDebInfo or Release build; default build)
 #   PATHS="software opengl" ROUNDS=5 SECONDS_A_ROUND=1 GODOT=godot3 bench/render/run.sh
@@ -68,7 +69,7 @@ awk -F, '
   function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
   function spread(a, n) { return sprintf("%.2f ms (%.2f..%.2f)", median(a, n), lo(a, n), hi(a, n)) }
   # Columns after the two added: name, iterations, real_time, cpu_time, ...
-  { seen[$1]; if (!(($1, $2) in count)) peers[$1] = peers[$1] " " $2; t[$1, $2, ++count[$1, $2]] = $5 }
+  { seen[$1]; if (!(($1, $2) in count)) peers[$1] = peers[$1] " " $2; t[$1, $2, ++count[$1, $2]] = $5; c[$1, $2, count[$1, $2]] = $6 }
   END {
     for (p in seen) {
       printf "%s path, 1,000 sprites and 100 lines at 1280x720, %d rounds:", p, count[p, "engine"]
@@ -83,7 +84,13 @@ awk -F, '
         if (names[k] == "engine") continue
         n = count[p, "engine"] < count[p, names[k]] ? count[p, "engine"] : count[p, names[k]]
         for (i = 1; i <= n; ++i) q[i] = t[p, "engine", i] / t[p, names[k], i]
-        printf "  engine / %s: %.3f x (%.3f..%.3f)\n", names[k], median(q, n), lo(q, n), hi(q, n)
+        printf "  engine / %s: %.3f x (%.3f..%.3f)", names[k], median(q, n), lo(q, n), hi(q, n)
+        # CPU time of the frame thread alone, which a busy machine blurs less; Godot gives none.
+        if (c[p, names[k], 1] != "") {
+          for (i = 1; i <= n; ++i) q[i] = c[p, "engine", i] / c[p, names[k], i]
+          printf "; frame thread CPU: %.3f x (%.3f..%.3f)", median(q, n), lo(q, n), hi(q, n)
+        }
+        printf "\n"
       }
     }
   }' "$out"

@@ -1,7 +1,8 @@
 # The scene of bench/raw/BenchScene.h in Godot: at 1280 x 720, 1,000 turning, scaled, tinted
 # sprites of the same 64 x 64 picture and 100 polylines of 64 points with a two-colour
 # gradient, from the same random numbers. Prints one line in Google Benchmark's CSV form: the
-# wall-clock milliseconds a frame over --seconds=S (after a second of warming up), then quits.
+# wall-clock milliseconds a frame over --seconds=S (after a second of warming up; its CPU time
+# column is left empty), then quits.
 # The picture: --picture=PATH (the engine's benchmark writes it); --shot=PATH saves the last
 # frame, to see that it shows what the others do.
 extends Node2D
@@ -92,5 +93,5 @@ func _process(_delta):
 			var frame = get_viewport().get_texture().get_data()
 			frame.flip_y()
 			frame.save_png(shot)
-		print("\"", name, "\",", frames, ",", ms, ",", ms, ",ms,,,,,")
+		print("\"", name, "\",", frames, ",", ms, ",,ms,,,,,")
 		get_tree().quit()
