@@ -33,6 +33,8 @@ const char* const kUsage =
     "                        heap allocations a frame (F3 in the window shows them live)\n"
     "  --audio-buffer N      the sound device's buffer, N sample frames, a power of two from 64 to\n"
     "                        8192 (default 512, 11.6 ms: a press is heard sooner; more if it crackles)\n"
+    "  --watch               reload the stage when one of its files changes; a file with errors\n"
+    "                        keeps the last good stage and shows them over it until fixed\n"
     "  --monkey N            play N random pointer and back actions (with --script, stretches of\n"
     "                        the script among them), let the stage settle and check it; a failure\n"
     "                        is written as an input script that replays it (docs/monkey.md)\n"
@@ -101,6 +103,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             if (!takes() || !Parse(std::string_view(value), n) || n < 64 || n > 8192 || (n & (n - 1)) != 0)
                 return Bad("--audio-buffer needs a power of two from 64 to 8192 sample frames");
             o.audioBuffer = n;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--seconds") {

@@ -33,6 +33,7 @@ struct Options {
     bool threads = true;             // off in the web build, which has none
     bool stats = false;              // print what the frames cost at exit
     int audioBuffer = 0;             // the sound device's buffer in sample frames; 0: the default
+    bool watch = false;              // reload the stage when its files change
     bool check = false;              // `toystage check`: load, report the problems, do not run
     bool strict = false;             // check: warnings fail too
     bool json = false;               // check: the problems as a JSON list

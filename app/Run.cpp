@@ -2,7 +2,9 @@
 
 #include "HeapCount.h"
 #include "OverlayPanel.h"
+#include "ProblemsOverlay.h"
 #include "Recorder.h"
+#include "StageReload.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -99,10 +101,12 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         std::fprintf(stderr, "toystage: %s cannot be recorded to: %s\n", o.record.c_str(), error.c_str());
         return nullptr;
     }
-    if (!LoadStage(host->stage_, o.stageDir).loaded) {
+    const StageLoadResult loaded = LoadStage(host->stage_, o.stageDir);
+    if (!loaded.loaded) {
         std::fprintf(stderr, "toystage: the stage in %s cannot be loaded\n", o.stageDir.c_str());
         return nullptr;
     }
+    if (o.watch) host->watch_.emplace(o.stageDir);
     if (o.monkey)
         host->monkey_ = std::make_unique<Monkey>(host->stage_, *o.monkey, seed, std::move(script),
                                                  std::move(expectations));
@@ -110,12 +114,14 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         host->player_.emplace(host->stage_, std::move(script));
     host->length_ = RunLength(o, host->player_);
     host->stage_.Play();
+    if (o.watch && !loaded.errors.empty()) host->ShowProblems("the stage's files have errors", loaded.errors);
     status = kExitOk;
     return host;
 }
 
 bool Host::Frame() {
     const double now = stage_.clock().unscaledTime();
+    if (watch_ && watch_->Changed(now)) Reload();
     if (player_ && !player_->Play(now)) {
         scriptFailed_ = true;
         return false;
@@ -162,6 +168,41 @@ void Host::ShowCosts() {
 void Host::Wait() {
     if (!backend_->WaitForInput(nextFrameWait()))
         std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameWait()));
+}
+
+void Host::Reload() {
+    watch_->Take();
+    const double start = WallClock();
+    const ReloadResult r = ReloadStage(stage_, options_.stageDir);
+    for (const std::string& w : r.warnings) Log::Warning(w);
+    for (const std::string& e : r.errors) Log::Error(e);
+    const std::string count = std::to_string(r.errors.size()) + (r.errors.size() == 1 ? " error" : " errors");
+    if (!r.reloaded) {
+        Log::Info("the stage's files have " + count + ": the last good stage goes on until they are fixed");
+        ShowProblems("The stage's files have " + count + "; the last good stage goes on until they are fixed.",
+                     r.errors);
+        return;
+    }
+    Log::Info("reloaded " + options_.stageDir + " in " + std::to_string(int((WallClock() - start) * 1000)) + " ms" +
+              (r.errors.empty() ? "" : " with " + count));
+    if (!r.errors.empty()) ShowProblems("Reloaded with " + count + ".", r.errors);
+}
+
+// In the window, file names within the stage folder are enough; the console has them whole.
+void Host::ShowProblems(const std::string& title, const std::vector<std::string>& errors) {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    const std::string folders[] = {std::filesystem::path(options_.stageDir).string(),
+                                   std::filesystem::canonical(options_.stageDir, ec).string()};
+    for (std::string line : errors) {
+        for (const std::string& folder : folders)
+            if (!folder.empty() && line.starts_with(folder + "/")) {
+                line.erase(0, folder.size() + 1);
+                break;
+            }
+        lines.push_back(std::move(line));
+    }
+    ProblemsOverlay::Show(stage_, title, lines);
 }
 
 bool Host::StartRecording(std::string& error) {

@@ -8,6 +8,7 @@
 #include "Monkey.h"
 #include "Options.h"
 #include "ScriptPlayer.h"
+#include "StageWatch.h"
 #include "core/Stage.h"
 #include "render/DrawList.h"
 
@@ -45,6 +46,8 @@ private:
     explicit Host(const Options& options);
     int ReportMonkey(double ended) const;  // writes the replay script of a failed monkey run
     void ShowCosts();  // the overlay of FrameStats::Recent, while F3 has it shown
+    void Reload();                         // --watch: the stage's files changed
+    void ShowProblems(const std::string& title, const std::vector<std::string>& errors);
 
     Options options_;
     std::vector<Screenshot> shots_;  // not taken yet
@@ -53,6 +56,7 @@ private:
     std::optional<ScriptPlayer> player_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<Monkey> monkey_;
+    std::optional<StageWatch> watch_;
     uint64_t seed_ = 0;  // the monkey's, for the command that replays it
     std::optional<double> length_;  // stage seconds; none: until the window is closed
     bool scriptFailed_ = false;

@@ -43,6 +43,7 @@ Resources& Resources::Install(Stage& stage) {
     if (Resources* existing = Of(stage)) return *existing;
     Resources& r = stage.SetService(std::make_unique<Resources>(stage));
     stage.OnPhase(FramePhase::input, [&r] { r.Tick(); });
+    stage.OnUnload([&r] { r.Clear(); });
     return r;
 }
 
@@ -51,6 +52,16 @@ void Resources::Tick() {
     asyncRunning_.clear();
     asyncRunning_.swap(async_);  // loads asked for by these callbacks report next frame
     for (auto& f : asyncRunning_) Guarded(nullptr, "asynchronous load", f);
+}
+
+void Resources::Clear() {
+    cache_.clear();
+    async_.clear();
+}
+
+void Resources::Adopt(Resources& other) {
+    cache_.merge(other.cache_);
+    other.cache_.clear();
 }
 
 }  // namespace ts

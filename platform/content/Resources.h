@@ -68,6 +68,15 @@ public:
 
     // Frame step: completes the asynchronous loads queued before this frame.
     void Tick();
+    // Lets go of every asset loaded and drops the loads not completed: the scene is gone, and
+    // the files may have changed by the next load.
+    void Clear();
+    size_t cachedCount() const { return cache_.size(); }
+    // The decoders of `other` (the same backend's) for a stage of its own.
+    void CopyDecoders(const Resources& other) { decoders_ = other.decoders_; }
+    // Takes the assets `other` has loaded (a stage loaded to see that its files are good) as if
+    // loaded here.
+    void Adopt(Resources& other);
     const ResourceRoot* root() const;
 
 private:

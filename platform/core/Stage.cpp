@@ -17,6 +17,7 @@ void RunHook(Component& c, const char* hook, F&& f) {
 }  // namespace
 
 Stage* Stage::Current() { return g_current; }
+void Stage::MakeCurrent() { g_current = this; }
 
 Stage::Stage() {
     g_current = this;
@@ -203,6 +204,28 @@ void Stage::SettingsEdited(Component& c) {
     if (!playing_ && designing_ && c.type().runsAtDesignTime && c.activeNow_)
         RunHook(c, "OnSettingsEdited", [&] { c.OnSettingsEdited(); });
 }
+
+void Stage::Unload() {
+    MakeCurrent();
+    // The first pass runs the last hooks; the second takes what they made, quietly.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<Ref<GameObject>> all;
+        for (Transform* t : roots_) all.emplace_back(&t->gameObject());
+        for (Transform* t : templates()) all.emplace_back(&t->gameObject());
+        for (const Ref<GameObject>& r : all)
+            if (GameObject* go = r.get()) DestroyNow(*go);
+        playing_ = designing_ = false;
+    }
+    scheduler_.Clear();
+    frameList_.clear();
+    frameListHoles_ = false;
+    startList_.clear();
+    destroyQueue_.clear();
+    destroyComponentQueue_.clear();
+    for (auto& f : unloads_) Guarded(nullptr, "engine service", f);
+}
+
+void Stage::OnUnload(std::function<void()> work) { unloads_.push_back(std::move(work)); }
 
 void Stage::OnPhase(FramePhase phase, std::function<void()> work) { phases_[int(phase)].push_back(std::move(work)); }
 

@@ -29,6 +29,7 @@ public:
     Stage& operator=(const Stage&) = delete;
 
     static Stage* Current();
+    void MakeCurrent();  // after another stage was made (a stage loaded to try its files)
 
     // Design time until Play(): no hooks run and destruction is immediate.
     bool playing() const { return playing_; }
@@ -43,6 +44,14 @@ public:
     bool designing() const { return designing_; }
     // What an editor calls after it changed a component's settings at design time.
     void SettingsEdited(Component& c);
+
+    // Ends the scene and its templates as destroying the stage would, but keeps the stage, its
+    // clock and its engine services, so that a stage file loads into it again: every component
+    // gets its last hooks (objects those hooks make go too, without hooks), routines and delayed
+    // calls end, and each service lets go of what the scene left with it. Design time after.
+    void Unload();
+    // Engine services add what they let go of when the scene is unloaded, run in that order.
+    void OnUnload(std::function<void()> work);
 
     GameObject* CreateObject(std::string name, Transform* parent = nullptr, bool rect = false);
     // A template is kept out of the scene: never active, never found by scene paths.
@@ -130,6 +139,7 @@ private:
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> destroyComponentQueue_;
     std::unordered_map<int, std::vector<std::function<void()>>> phases_;
+    std::vector<std::function<void()>> unloads_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 

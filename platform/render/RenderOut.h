@@ -28,6 +28,8 @@ class RenderOut {
 public:
     virtual ~RenderOut() = default;
     virtual void Present(const DrawList& list) = 0;
+    // The stage's scene is gone (a reload): let go of every texture made for what it showed.
+    virtual void SceneUnloaded() {}
 };
 
 }  // namespace ts

@@ -19,6 +19,10 @@ Rendering& Rendering::Install(Stage& stage, std::unique_ptr<RenderOut> out) {
     Rendering& r = stage.SetService(std::make_unique<Rendering>(stage, std::move(out)));
     Resources::Install(stage).SetDecoder<Material>(DecodeMaterialFile);
     stage.OnPhase(FramePhase::present, [&r] { r.Present(); });
+    stage.OnUnload([&r] {
+        r.list_.Clear();  // its items hold the scene's pictures
+        r.out_->SceneUnloaded();
+    });
     return r;
 }
 

@@ -122,6 +122,13 @@ bool Scheduler::Due(const RoutineWait& w) const {
     return false;
 }
 
+void Scheduler::Clear() {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].id) Finish(i);
+    Compact();
+    pending_.clear();
+}
+
 void Scheduler::Compact() {
     if (!needsCompact_) return;
     std::erase_if(slots_, [](const Slot& s) { return s.id == 0; });

@@ -33,6 +33,9 @@ public:
 
     // Frame step: resume every routine that is due, then every delayed call that is due.
     void Tick();
+    // Ends every routine and delayed call (the stage's scene is gone); not from inside a routine.
+    void Clear();
+    size_t PendingInvokeCount() const { return pending_.size(); }
 
     const Clock& clock() const { return clock_; }
 

@@ -18,6 +18,7 @@ Tweener& Tweener::Install(Stage& stage) {
     if (Tweener* existing = stage.service<Tweener>()) return *existing;
     Tweener& t = stage.SetService(std::make_unique<Tweener>(stage.clock()));
     stage.OnPhase(FramePhase::tweens, [&t] { t.Tick(); });
+    stage.OnUnload([&t] { t.Clear(); });
     return t;
 }
 
@@ -210,6 +211,12 @@ void Tweener::Release(uint32_t index) {
     n.onComplete = nullptr;
     n.items.clear();  // keeps its capacity for the next sequence in this slot
     free_.push_back(index);
+}
+
+void Tweener::Clear() {
+    for (Node& n : nodes_)
+        if (n.live) n.killed = true;
+    Compact();
 }
 
 void Tweener::Compact() {

@@ -31,6 +31,9 @@ public:
 
     // Frame step: advances every tween made before this call, then calls back those that ended.
     void Tick();
+    // Kills every tween without calling back: the scene they belong to is gone (a callback may
+    // hold a component of it). Not from inside a callback.
+    void Clear();
 
 private:
     friend class TweenHandle;

@@ -57,6 +57,9 @@ struct RenderRelay : RenderOut {
     void Present(const DrawList& list) override {
         if (to) to->Present(list);
     }
+    void SceneUnloaded() override {
+        if (to) to->SceneUnloaded();
+    }
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Start(Stage& stage, const SdlOptions& options, std::string& error) {

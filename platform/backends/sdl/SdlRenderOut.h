@@ -49,6 +49,9 @@ public:
 
     // The renderer lost its textures (a device reset): make them again as they are needed.
     void LostTextures();
+    void SceneUnloaded() override { LostTextures(); }
+    // Sprite, text and video textures held now.
+    size_t textureCount() const { return sprites_.size() + text_.size() + videos_.size(); }
 
 private:
     void Draw(const DrawList& list, size_t first);  // its items from `first` on

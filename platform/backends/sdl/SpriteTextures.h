@@ -30,6 +30,7 @@ public:
     // Once a frame: forgets textures whose sprites are gone.
     void EndFrame();
     void Reset();
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {

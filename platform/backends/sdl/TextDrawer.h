@@ -24,6 +24,7 @@ public:
     void Draw(const DrawList& list, const DrawItem& item);
     void EndFrame();
     void Reset();  // the renderer lost its textures
+    size_t size() const { return stamps_.size(); }
 
     Fonts& fonts() { return fonts_; }
 

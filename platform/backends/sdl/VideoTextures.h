@@ -21,6 +21,7 @@ public:
     void Draw(const DrawList& list, const DrawItem& item);
     void EndFrame();  // lets go of the textures of videos not drawn this frame
     void Reset();
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
