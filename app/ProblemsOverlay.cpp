@@ -35,9 +35,9 @@ void ProblemsOverlay::Hide(Stage& stage) {
 
 void ProblemsOverlay::Show(Stage& stage, const std::string& title, const std::vector<std::string>& lines) {
     Hide(stage);
-    std::string text = title;  // plain: a message may hold anything that looks like a tag
+    std::string text;  // plain: a message may hold anything that looks like a tag
     const size_t shown = std::min(lines.size(), kMostLines);
-    for (size_t i = 0; i < shown; ++i) text += "\n" + lines[i];
+    for (size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + lines[i];
     if (lines.size() > shown) text += "\n… and " + std::to_string(lines.size() - shown) + " more (on the console)";
 
     const Vector2 screen = Screen::SizeOf(stage);
@@ -45,7 +45,7 @@ void ProblemsOverlay::Show(Stage& stage, const std::string& title, const std::ve
     const Vector2 canvas = screen / scale;
     const float textWidth = std::max(kCharWidth, canvas.x - 2 * (kMargin + kPadding));
     const auto perLine = std::max<size_t>(1, size_t(textWidth / kCharWidth));
-    size_t rows = 1 + (lines.size() > shown);
+    size_t rows = 1 + (lines.size() > shown);  // the title, the count of those left out
     for (size_t i = 0; i < shown; ++i) rows += std::max<size_t>(1, (lines[i].size() + perLine - 1) / perLine);
     const float height = std::min(canvas.y - 2 * kMargin, float(rows) * kLineHeight + 2 * kPadding);
 
@@ -68,16 +68,27 @@ void ProblemsOverlay::Show(Stage& stage, const std::string& title, const std::ve
     back->color = Color{0.22f, 0.02f, 0.03f, 0.9f};
     back->raycastTarget = false;
 
-    GameObject* label = stage.CreateObject("Messages", &panel->transform(), true);
-    RectTransform& lr = RectOf(*label);
-    lr.setAnchorMin({0, 0});
-    lr.setAnchorMax({1, 1});
-    lr.setSizeDelta({-2 * kPadding, -2 * kPadding});
-    auto* t = label->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = kFontSize;
-    t->color = Color{1, 0.93f, 0.9f, 1};
-    t->raycastTarget = false;
+    auto label = [&](const char* name, const std::string& what, FontStyle style) {
+        GameObject* go = stage.CreateObject(name, &panel->transform(), true);
+        auto* t = go->AddComponent<Text>();
+        t->text = what;
+        t->fontSize = kFontSize;
+        t->fontStyle = style;
+        t->color = Color{1, 0.93f, 0.9f, 1};
+        t->raycastTarget = false;
+        return &RectOf(*go);
+    };
+    RectTransform* head = label("Title", title, FontStyle::Bold);
+    head->setAnchorMin({0, 1});
+    head->setAnchorMax({1, 1});
+    head->setPivot({0.5f, 1});
+    head->setSizeDelta({-2 * kPadding, kLineHeight});
+    head->setAnchoredPosition({0, -kPadding});
+    RectTransform* body = label("Messages", text, FontStyle::Normal);
+    body->setAnchorMin({0, 0});
+    body->setAnchorMax({1, 1});
+    body->setSizeDelta({-2 * kPadding, -2 * kPadding - kLineHeight});
+    body->setAnchoredPosition({0, -kLineHeight / 2});
     root->SetActive(true);
 }
 

@@ -114,7 +114,7 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         host->player_.emplace(host->stage_, std::move(script));
     host->length_ = RunLength(o, host->player_);
     host->stage_.Play();
-    if (o.watch && !loaded.errors.empty()) host->ShowProblems("the stage's files have errors", loaded.errors);
+    if (o.watch && !loaded.errors.empty()) host->ShowProblems("The stage's files have errors; it reloads once they are fixed.", loaded.errors);
     status = kExitOk;
     return host;
 }

@@ -52,8 +52,11 @@ protected:
     }
     GameObject* Find(const char* path) { return host->stage().Find(path); }
     std::string Overlay() {
-        GameObject* o = Find((std::string(ProblemsOverlay::kName) + "/Panel/Messages").c_str());
-        return o ? o->GetComponent<Text>()->text : std::string();
+        std::string shown;
+        for (const char* part : {"/Panel/Title", "/Panel/Messages"})
+            if (GameObject* o = Find((std::string(ProblemsOverlay::kName) + part).c_str()))
+                shown += o->GetComponent<Text>()->text + "\n";
+        return shown;
     }
 
     test::TempFolder tmp;
