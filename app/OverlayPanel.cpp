@@ -27,6 +27,40 @@ float Ems(std::string_view utf8) {
     return ems;
 }
 
+// Rows a line takes wrapped at `room` pixels, filled word by word as the backend's text layout
+// fills them: a line breaks at a space or around an East Asian character, and a word wider than
+// the room has a row of its own.
+float WrappedRows(std::string_view line, float em, float room) {
+    const float space = kNarrow * em;
+    float rows = 1, x = 0, word = 0;
+    auto place = [&] {
+        if (word == 0) return;
+        if (x > 0 && x + word > room) {
+            ++rows;
+            x = 0;
+        }
+        x += word;
+        word = 0;
+    };
+    for (size_t i = 0; i < line.size();) {
+        const auto lead = static_cast<unsigned char>(line[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (line[i] == ' ') {
+            place();
+            if (x > 0) x += space;
+        } else if (length >= 3) {
+            place();
+            word = kWide * em;
+            place();
+        } else {
+            word += kNarrow * em;
+        }
+        i += length;
+    }
+    place();
+    return rows;
+}
+
 std::vector<std::vector<std::string_view>> Cells(std::string_view text) {
     std::vector<std::vector<std::string_view>> lines;
     for (size_t start = 0; start <= text.size();) {
@@ -78,7 +112,7 @@ void AddOverlayPanel(DrawList& out, std::string_view text, PanelPlace place) {
     const float room = std::max(em, out.screen.x - 2 * margin - 2 * pad);
     // Lines after wrapping: only text without columns wraps.
     const auto rowsOf = [&](const std::vector<std::string_view>& cells) {
-        return cells.size() == 1 ? std::max(1.f, std::ceil(Ems(cells[0]) * em / room)) : 1.f;
+        return cells.size() == 1 ? WrappedRows(cells[0], em, room) : 1.f;
     };
     float rows = 0;
     for (const auto& cells : lines) rows += rowsOf(cells);

@@ -2,7 +2,6 @@
 
 #include "HeapCount.h"
 #include "OverlayPanel.h"
-#include "ProblemsOverlay.h"
 #include "Recorder.h"
 #include "StageReload.h"
 #include <algorithm>
@@ -30,6 +29,7 @@ constexpr double kDueSlack = 1e-6;      // seconds: frame times add up in binary
 constexpr double kHeadlessDefault = 3;  // seconds run headless when nothing says how long
 constexpr double kLongestFrame = 0.1;   // seconds: a stall is not replayed as one huge step
 constexpr int kDefaultFrameRate = 60;
+constexpr size_t kMostProblemsShown = 12;  // over the stage; the console has them all
 constexpr double kCostsRenewal = 0.5;  // seconds: figures that change every frame cannot be read
 
 double WallClock() {
@@ -89,7 +89,7 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     host->backend_->onOverlayKey = [&h] {
         h.costsShown_ = !h.costsShown_;
         h.costsDue_ = 0;
-        h.backend_->renderOut().SetOverlay(nullptr);
+        h.overlayStale_ = true;
     };
     // Frames nobody sees are not drawn headless, unless what drawing costs is asked for.
     if (o.headless && !o.stats) host->backend_->renderOut().DrawOnlyCaptured(true);
@@ -114,7 +114,7 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         host->player_.emplace(host->stage_, std::move(script));
     host->length_ = RunLength(o, host->player_);
     host->stage_.Play();
-    if (o.watch && !loaded.errors.empty()) host->ShowProblems("The stage's files have errors; it reloads once they are fixed.", loaded.errors);
+    if (o.watch) host->ShowProblems("The stage's files have errors; it reloads once they are fixed.", loaded.errors);
     status = kExitOk;
     return host;
 }
@@ -144,7 +144,7 @@ bool Host::Frame() {
         backend_->renderOut().CaptureNextFrame(s.file);
         return true;
     });
-    if (costsShown_) ShowCosts();
+    ShowOverlay();
     const double before = WallClock();
     stage_.RunFrame(step);
     const double whole = WallClock() - before;
@@ -154,15 +154,18 @@ bool Host::Frame() {
     return true;
 }
 
-void Host::ShowCosts() {
+void Host::ShowOverlay() {
     const Vector2 screen = Screen::SizeOf(stage_);
     const double now = stage_.clock().unscaledTime();
-    if (now < costsDue_ && costs_.screen == screen) return;
-    costsDue_ = now + kCostsRenewal;
-    costs_.Clear();
-    costs_.screen = screen;
-    AddOverlayPanel(costs_, stats_.Recent() + "\nF3 hides this", PanelPlace::topLeft);
-    backend_->renderOut().SetOverlay(&costs_);
+    const bool renew = costsShown_ && now >= costsDue_;
+    if (!renew && !overlayStale_ && overlay_.screen == screen) return;
+    if (renew) costsDue_ = now + kCostsRenewal;
+    overlayStale_ = false;
+    overlay_.Clear();
+    overlay_.screen = screen;
+    if (costsShown_) AddOverlayPanel(overlay_, stats_.Recent() + "\nF3 hides this", PanelPlace::topLeft);
+    if (!problems_.empty()) AddOverlayPanel(overlay_, problems_, PanelPlace::bottom);
+    backend_->renderOut().SetOverlay(overlay_.items.empty() ? nullptr : &overlay_);
 }
 
 void Host::Wait() {
@@ -185,24 +188,30 @@ void Host::Reload() {
     }
     Log::Info("reloaded " + options_.stageDir + " in " + std::to_string(int((WallClock() - start) * 1000)) + " ms" +
               (r.errors.empty() ? "" : " with " + count));
-    if (!r.errors.empty()) ShowProblems("Reloaded with " + count + ".", r.errors);
+    ShowProblems("Reloaded with " + count + ".", r.errors);
 }
 
-// In the window, file names within the stage folder are enough; the console has them whole.
+// Over the stage, file names within the stage folder are enough, and a screenful of messages;
+// the console has them all, whole. No errors: nothing is shown.
 void Host::ShowProblems(const std::string& title, const std::vector<std::string>& errors) {
-    std::vector<std::string> lines;
+    overlayStale_ = true;
+    problems_.clear();
+    if (errors.empty()) return;
+    problems_ = title;
     std::error_code ec;
     const std::string folders[] = {std::filesystem::path(options_.stageDir).string(),
                                    std::filesystem::canonical(options_.stageDir, ec).string()};
-    for (std::string line : errors) {
+    const size_t shown = std::min(errors.size(), kMostProblemsShown);
+    for (size_t i = 0; i < shown; ++i) {
+        std::string line = errors[i];
         for (const std::string& folder : folders)
             if (!folder.empty() && line.starts_with(folder + "/")) {
                 line.erase(0, folder.size() + 1);
                 break;
             }
-        lines.push_back(std::move(line));
+        problems_ += "\n" + line;
     }
-    ProblemsOverlay::Show(stage_, title, lines);
+    if (errors.size() > shown) problems_ += "\n… and " + std::to_string(errors.size() - shown) + " more on the console";
 }
 
 bool Host::StartRecording(std::string& error) {

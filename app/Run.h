@@ -40,12 +40,16 @@ public:
     int Finish();
 
     Stage& stage() { return stage_; }
+    // With --watch, what the overlay says of the stage's files' errors; empty when they have none.
+    const std::string& problems() const { return problems_; }
 
 private:
     bool StartRecording(std::string& error);
     explicit Host(const Options& options);
     int ReportMonkey(double ended) const;  // writes the replay script of a failed monkey run
-    void ShowCosts();  // the overlay of FrameStats::Recent, while F3 has it shown
+    // The host's overlay: the costs of FrameStats::Recent while F3 has them shown, and with
+    // --watch the errors of the stage's files while there are some.
+    void ShowOverlay();
     void Reload();                         // --watch: the stage's files changed
     void ShowProblems(const std::string& title, const std::vector<std::string>& errors);
 
@@ -66,7 +70,9 @@ private:
     FrameStats stats_;          // the whole run with --stats, the recent frames always
     bool costsShown_ = false;   // F3
     double costsDue_ = 0;       // unscaled stage seconds: when the overlay's figures are next renewed
-    DrawList costs_;            // the overlay, while shown
+    DrawList overlay_;          // while something is shown
+    bool overlayStale_ = false;  // what it shows changed
+    std::string problems_;      // the errors' panel; empty: none
 };
 
 // Open, Frame until it is over, Finish.

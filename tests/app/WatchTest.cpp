@@ -9,11 +9,9 @@
 #include <string>
 
 #include "MediaFiles.h"
-#include "ProblemsOverlay.h"
 #include "Run.h"
 #include "platform/content/TempFolder.h"
 #include "runtime/Log.h"
-#include "ui/Text.h"
 
 namespace ts {
 namespace {
@@ -51,13 +49,7 @@ protected:
         for (int i = 0; i < int(seconds * 60 + 0.5); ++i) ASSERT_TRUE(host->Frame());
     }
     GameObject* Find(const char* path) { return host->stage().Find(path); }
-    std::string Overlay() {
-        std::string shown;
-        for (const char* part : {"/Panel/Title", "/Panel/Messages"})
-            if (GameObject* o = Find((std::string(ProblemsOverlay::kName) + part).c_str()))
-                shown += o->GetComponent<Text>()->text + "\n";
-        return shown;
-    }
+    std::string Overlay() { return host->problems(); }
 
     test::TempFolder tmp;
     LogCapture log;
@@ -111,7 +103,7 @@ TEST_F(Watching, AFileWithErrorsKeepsTheLastGoodStageAndShowsThemUntilFixed) {
     Run();
     EXPECT_FALSE(first);
     EXPECT_TRUE(Find("Fixed"));
-    EXPECT_EQ(Find(ProblemsOverlay::kName), nullptr);
+    EXPECT_EQ(Overlay(), "");
 }
 
 TEST_F(Watching, ASaveWrittenInTwoPartsIsLoadedWhole) {
