@@ -13,7 +13,20 @@
 namespace ts {
 
 SdlRenderOut::SdlRenderOut(SDL_Renderer* renderer)
-    : renderer_(renderer), sprites_(renderer), text_(renderer), videos_(renderer) {}
+    : renderer_(renderer), sprites_(renderer), text_(renderer), videos_(renderer) {
+    SDL_RendererInfo info;
+    whitePlainColours_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Texture* SdlRenderOut::White() {
+    if (!white_) {
+        white_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2));
+        if (!white_) return nullptr;
+        const Uint32 pixels[4] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+        SDL_UpdateTexture(white_.get(), nullptr, pixels, 2 * sizeof(Uint32));
+    }
+    return white_.get();
+}
 
 void SdlRenderOut::ClipTo(const DrawList& list, const DrawItem& item) {
     if (!item.clipped) {
@@ -121,12 +134,21 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
         Copy(list.screen, quad, picture);
         return;
     }
-    SDL_Texture* texture = picture.texture;
+    const bool plain = !picture.texture && whitePlainColours_;
+    SDL_Texture* texture = plain ? White() : picture.texture;
     if (texture != texture_) Flush();
     texture_ = texture;
     const int base = int(vertices_.size());
-    for (const DrawVertex& v : from)
-        vertices_.push_back({{v.position.x, list.screen.y - v.position.y}, ToDisplayColor(v.color), {v.uv.x, v.uv.y}});
+    // Plain colours' picture points follow the screen, so that no rectangle SDL finds among the
+    // triangles spans no texel; inside the picture, where SDL's triangles read.
+    const Vector2 perPixel{1 / std::max(1.f, list.screen.x), 1 / std::max(1.f, list.screen.y)};
+    const auto across = [](float t) { return t > 0 ? (t < 1 ? t : 1.f) : 0.f; };
+    for (const DrawVertex& v : from) {
+        const float x = v.position.x, y = list.screen.y - v.position.y;
+        const SDL_FPoint uv =
+            plain && texture ? SDL_FPoint{across(x * perPixel.x), across(y * perPixel.y)} : SDL_FPoint{v.uv.x, v.uv.y};
+        vertices_.push_back({{x, y}, ToDisplayColor(v.color), uv});
+    }
     for (uint32_t i : indices) indices_.push_back(base + int(i));
 }
 
@@ -225,6 +247,7 @@ void SdlRenderOut::Capture() {
 }
 
 void SdlRenderOut::LostTextures() {
+    white_.reset();
     sprites_.Reset();
     text_.Reset();
     videos_.Reset();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ public:
 
 private:
     void Draw(const DrawList& list, size_t first);  // its items from `first` on
-    size_t FirstShown(const DrawList& list);  // the first item not hidden under an opaque one
+    size_t FirstShown(const DrawList& list);        // the first item not hidden under an opaque one
     void AddGeometry(const DrawList& list, const DrawItem& item);
     void Copy(Vector2 screen, const AlignedQuad& quad, SpriteTextures::Texture picture);
     void Flush();  // draws the geometry gathered so far
@@ -70,6 +71,12 @@ private:
     std::vector<SDL_Vertex> vertices_;  // the run of geometry being gathered
     std::vector<int> indices_;
     SDL_Texture* texture_ = nullptr;  // its picture
+    // SDL's software renderer blends an untextured triangle through a temporary surface as big
+    // as its bounds, made and freed for each one; a textured triangle it blends in place. So
+    // there, plain colours are drawn through a white picture.
+    bool whitePlainColours_ = false;
+    std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> white_{nullptr, SDL_DestroyTexture};
+    SDL_Texture* White();
     bool clipping_ = false;
     SDL_Rect clip_{};
     std::vector<std::filesystem::path> captures_;
