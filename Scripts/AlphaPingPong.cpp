@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Time.h"
 #include "reflect/TypeBuilder.h"
 #include "render/SpriteRenderer.h"
-#include "runtime/Time.h"
 #include "ui/Image.h"
 
 namespace ts {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Component.h"
-#include "core/Ref.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/Stage.h"
+#include "core/Time.h"
 #include "input/Input.h"
 #include "reflect/TypeBuilder.h"
 #include "render/Camera.h"
-#include "runtime/Time.h"
 
 namespace ts {
 

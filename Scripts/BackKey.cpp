@@ -3,10 +3,10 @@
 #include "Morvane.h"
 #include "Tip.h"
 #include "VideoManager.h"
+#include "core/Application.h"
 #include "core/Stage.h"
 #include "input/BackAction.h"
 #include "reflect/TypeBuilder.h"
-#include "runtime/Application.h"
 
 namespace ts {
 

@@ -1,10 +1,10 @@
 #include "CameraShake.h"
 
 #include "core/Stage.h"
+#include "core/Time.h"
 #include "reflect/TypeBuilder.h"
 #include "render/Camera.h"
 #include "runtime/Random.h"
-#include "runtime/Time.h"
 
 namespace ts {
 

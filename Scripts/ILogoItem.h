@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Ref.h"
 #include "math/Vector.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

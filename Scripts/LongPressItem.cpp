@@ -1,9 +1,9 @@
 #include "LongPressItem.h"
 
+#include "core/Time.h"
 #include "input/Input.h"
 #include "reflect/TypeBuilder.h"
 #include "runtime/Log.h"
-#include "runtime/Time.h"
 
 namespace ts {
 

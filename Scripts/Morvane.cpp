@@ -7,9 +7,9 @@
 #include "SoundManager.h"
 #include "VideoManager.h"
 #include "Xtb.h"
+#include "core/Application.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
-#include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "runtime/SequenceClock.h"
 

@@ -7,8 +7,8 @@
 
 #include "ILogoItem.h"
 #include "core/Component.h"
-#include "core/Ref.h"
 #include "reflect/Enum.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

@@ -1,8 +1,8 @@
 #include "RotateZ.h"
 
+#include "core/Time.h"
 #include "core/Transform.h"
 #include "reflect/TypeBuilder.h"
-#include "runtime/Time.h"
 
 namespace ts {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "core/Component.h"
-#include "core/Ref.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

@@ -3,8 +3,6 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "content/FileCheck.h"
 #include "reflect/JsonText.h"
@@ -203,18 +201,12 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
 }
 
 bool LoadInputScript(const std::filesystem::path& file, InputScript& out, std::string& error) {
-    if (std::string problem = FileProblem(file); !problem.empty()) {
-        error = file.string() + ": the input script cannot be read: " + problem;
+    std::string text;
+    if (std::string problem = ReadWholeFile(file, text); !problem.empty()) {
+        error = file.string() + ": the input script " + problem;
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": the input script cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseInputScript(text.str(), file.string(), out, error);
+    return ParseInputScript(text, file.string(), out, error);
 }
 
 }  // namespace ts

@@ -9,8 +9,8 @@
 
 #include "InputScript.h"
 #include "ScriptPlayer.h"
-#include "core/Ref.h"
 #include "math/Vector.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

@@ -17,9 +17,9 @@
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlRenderOut.h"
 #include "content/StageLoader.h"
+#include "core/Application.h"
 #include "render/Rendering.h"
 #include "render/Screen.h"
-#include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "runtime/Random.h"
 

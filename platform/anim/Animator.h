@@ -7,8 +7,8 @@
 
 #include "anim/AnimatorController.h"
 #include "core/Component.h"
-#include "core/Ref.h"
 #include "core/Transform.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

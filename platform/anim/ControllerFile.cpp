@@ -1,9 +1,7 @@
 #include "anim/ControllerFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "anim/AnimatorController.h"
 #include "content/FileCheck.h"
@@ -374,20 +372,11 @@ std::shared_ptr<AnimatorController> ReadAnimatorController(std::string_view text
 
 std::shared_ptr<AnimatorController> DecodeAnimatorController(Stage& stage, const std::filesystem::path& file,
                                                              std::string& error) {
-    if (std::string problem = FileProblem(file); !problem.empty()) {
-        error = "cannot be read: " + problem;
-        return nullptr;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (error = ReadWholeFile(file, text); !error.empty()) return nullptr;
     const ResourceRoot* root = stage.service<ResourceRoot>();
     LoadContext ctx(stage, file.string(), root ? root->folder() : file.parent_path());
-    std::shared_ptr<AnimatorController> c = ReadAnimatorController(text.str(), ctx);
+    std::shared_ptr<AnimatorController> c = ReadAnimatorController(text, ctx);
     if (!c) error = "no playable animation controller";
     return c;
 }

@@ -1,10 +1,14 @@
 #include "content/FileCheck.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace ts {
+namespace {
+std::string TooLarge(std::uintmax_t maxBytes) { return "it is larger than " + std::to_string(maxBytes >> 20) + " MiB"; }
+}  // namespace
 
 std::string FileProblem(const fs::path& file, std::uintmax_t maxBytes) {
     std::error_code ec;
@@ -15,7 +19,27 @@ std::string FileProblem(const fs::path& file, std::uintmax_t maxBytes) {
     if (status.type() != fs::file_type::regular) return "it is not a regular file (a FIFO, socket or device)";
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) return ec.message();
-    if (size > maxBytes) return "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+    if (size > maxBytes) return TooLarge(maxBytes);
+    return {};
+}
+
+std::string ReadWholeFile(const fs::path& file, std::string& text, std::uintmax_t maxBytes) {
+    text.clear();
+    if (std::string problem = FileProblem(file, maxBytes); !problem.empty()) return "cannot be read: " + problem;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot be read";
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, size_t(in.gcount()));
+        if (text.size() > maxBytes) {
+            text.clear();
+            return "cannot be read: " + TooLarge(maxBytes);
+        }
+    }
+    if (in.bad()) {  // a failing disk or a file taken away while read
+        text.clear();
+        return "cannot be read";
+    }
     return {};
 }
 

@@ -13,4 +13,10 @@ inline constexpr std::uintmax_t kMaxTextFile = std::uintmax_t(64) << 20;  // byt
 // folder", "it is not a regular file (a FIFO, socket or device)", "it is larger than 64 MiB".
 std::string FileProblem(const std::filesystem::path& file, std::uintmax_t maxBytes = kMaxTextFile);
 
+// Reads the whole of `file`, as bytes, into `text` when FileProblem finds nothing against it.
+// Empty when it did; else why not, in words that follow the file's name: "cannot be read", or
+// "cannot be read: " and what FileProblem found. Never more than `maxBytes` are kept, however
+// the file grows meanwhile.
+std::string ReadWholeFile(const std::filesystem::path& file, std::string& text, std::uintmax_t maxBytes = kMaxTextFile);
+
 }  // namespace ts

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "content/FileCheck.h"
 #include "content/ResourceRoot.h"
@@ -230,18 +228,14 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
 
 StageLoadResult LoadStage(Stage& stage, const fs::path& folder) {
     fs::path file = folder / "stage.json";
-    std::string problem = FileProblem(file);
-    std::ifstream in;
-    if (problem.empty()) in.open(file, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    if (std::string problem = ReadWholeFile(file, text); !problem.empty()) {
         StageLoadResult r;
-        r.errors.push_back(file.string() + ": cannot be read" + (problem.empty() ? "" : ": " + problem));
+        r.errors.push_back(file.string() + ": " + problem);
         Log::Error(r.errors.back());
         return r;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadStageText(stage, ss.str(), file.string(), folder);
+    return LoadStageText(stage, text, file.string(), folder);
 }
 
 }  // namespace ts

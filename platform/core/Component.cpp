@@ -9,6 +9,8 @@ namespace ts {
 Component::Component() = default;
 Component::~Component() = default;
 
+std::string Component::LogName() const { return gameObject().name; }
+
 const TypeInfo& Component::StaticType() {
     static const TypeInfo t = [] {
         TypeInfo info;

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "runtime/Object.h"
+#include "runtime/Ref.h"
 #include "runtime/Routine.h"
 
 namespace ts {
@@ -18,6 +18,7 @@ struct TypeInfo;
 class Component : public Object {
 public:
     ~Component() override;
+    std::string LogName() const override;  // its object's name
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;

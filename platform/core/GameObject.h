@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Object.h"
+#include "runtime/Object.h"
 
 namespace ts {
 
@@ -18,6 +18,7 @@ struct TypeInfo;
 class GameObject : public Object {
 public:
     ~GameObject() override;
+    std::string LogName() const override { return name; }
 
     std::string name;
     std::string tag;

@@ -9,10 +9,10 @@
 
 #include "core/Component.h"
 #include "core/GameObject.h"
+#include "core/Scheduler.h"
 #include "core/Transform.h"
 #include "reflect/TypeInfo.h"
 #include "runtime/Clock.h"
-#include "runtime/Scheduler.h"
 
 namespace ts {
 

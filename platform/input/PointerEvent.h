@@ -1,7 +1,7 @@
 #pragma once
 #include "core/GameObject.h"
-#include "core/Ref.h"
 #include "math/Vector.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

@@ -11,7 +11,6 @@
 
 #include "core/Component.h"
 #include "core/GameObject.h"
-#include "core/Ref.h"
 #include "math/Color.h"
 #include "math/Gradient.h"
 #include "math/Vector.h"
@@ -19,6 +18,7 @@
 #include "reflect/Hook.h"
 #include "reflect/LoadContext.h"
 #include "reflect/TypeInfo.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Ref.h"
 #include "reflect/Value.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Object.h"
 #include "reflect/Value.h"
+#include "runtime/Object.h"
 
 namespace ts {
 

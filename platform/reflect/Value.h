@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "core/Object.h"
+#include "runtime/Object.h"
 
 namespace ts {
 

@@ -1,6 +1,4 @@
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "content/FileCheck.h"
 #include "reflect/FieldTraits.h"
@@ -10,19 +8,10 @@
 namespace ts {
 
 std::shared_ptr<Material> DecodeMaterialFile(const std::filesystem::path& file, std::string& error) {
-    if (std::string problem = FileProblem(file); !problem.empty()) {
-        error = "cannot be read: " + problem;
-        return nullptr;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (error = ReadWholeFile(file, text); !error.empty()) return nullptr;
     nlohmann::json j;
-    if (!ParseJson(text.str(), j, error)) return nullptr;
+    if (!ParseJson(text, j, error)) return nullptr;
     if (!j.is_object()) {
         error = "expected a JSON object {\"shader\": name, \"floats\": {...}}";
         return nullptr;

@@ -2,8 +2,8 @@
 #include <exception>
 #include <string>
 
-#include "core/Ref.h"
 #include "runtime/Log.h"
+#include "runtime/Ref.h"
 
 namespace ts {
 

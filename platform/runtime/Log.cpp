@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/GameObject.h"
-
 namespace ts {
 namespace {
 struct State {
@@ -15,12 +13,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-std::string NameOf(const Object* o) {
-    if (auto* go = dynamic_cast<const GameObject*>(o)) return go->name;
-    if (auto* c = dynamic_cast<const Component*>(o)) return c->gameObject().name;
-    return {};
 }
 }  // namespace
 
@@ -35,7 +27,8 @@ const char* ToString(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view message, const Object* context) {
-    LogEntry e{level, std::string(message), Ref<Object>(const_cast<Object*>(context)), NameOf(context)};
+    LogEntry e{level, std::string(message), Ref<Object>(const_cast<Object*>(context)),
+               context ? context->LogName() : std::string()};
     State& s = state();
     if (s.console) {
         if (e.contextName.empty())

@@ -7,7 +7,7 @@
 
 namespace ts {
 
-class Scheduler;
+class Clock;
 
 // What a suspended routine waits for; written by the awaitables below, read by the scheduler.
 struct RoutineWait {
@@ -22,7 +22,7 @@ struct RoutineWait {
 class Routine {
 public:
     struct promise_type {
-        Scheduler* scheduler = nullptr;
+        const Clock* clock = nullptr;  // set by whoever runs the routine, before its first step
         RoutineWait wait;
         std::exception_ptr error;
 

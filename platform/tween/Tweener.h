@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/Ref.h"
 #include "math/Vector.h"
+#include "runtime/Ref.h"
 #include "tween/Tween.h"
 
 namespace ts {

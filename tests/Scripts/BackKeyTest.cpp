@@ -3,8 +3,8 @@
 #include "BackKey.h"
 #include "Morvane.h"
 #include "Scripts/DeviceStage.h"
+#include "core/Application.h"
 #include "input/BackAction.h"
-#include "runtime/Application.h"
 #include "support/StageFixture.h"
 #include "ui/Text.h"
 

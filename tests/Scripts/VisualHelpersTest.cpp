@@ -3,9 +3,9 @@
 #include "AlphaPingPong.h"
 #include "LineRendererFollow.h"
 #include "RotateZ.h"
+#include "core/Time.h"
 #include "render/LineRenderer.h"
 #include "render/SpriteRenderer.h"
-#include "runtime/Time.h"
 #include "support/StageFixture.h"
 #include "ui/Image.h"
 

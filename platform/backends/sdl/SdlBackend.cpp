@@ -10,8 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "anim/Animators.h"
 #include "audio/AudioSystem.h"
+#include "backends/EngineServices.h"
 #include "backends/null/NullOpener.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/AudioOut.h"
@@ -29,7 +29,6 @@
 #include "input/PointerInput.h"
 #include "render/Rendering.h"
 #include "render/Screen.h"
-#include "tween/Tweener.h"
 #include "video/VideoSystem.h"
 
 namespace ts {
@@ -107,10 +106,17 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::headless() const { return display_->headless(); }
 
 void SdlBackend::InstallServices(const SdlOptions& options) {
-    Resources& resources = Resources::Install(stage_);
-    Tweener::Install(stage_);
-    Animators::Install(stage_);
+    InstallEngineServices(stage_, [&](Resources& resources) { InstallMedia(resources, options); });
+    if (options.headless)
+        SystemOpener::Install(stage_, std::make_unique<NullOpener>());
+    else
+        SystemOpener::Install(stage_, MakeWindowOpener());
+    Preferences::Install(stage_, !options.preferences.empty() ? options.preferences
+                                 : options.headless           ? std::filesystem::path()
+                                                              : Preferences::DefaultFile());
+}
 
+void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     auto mixer = std::make_unique<VoiceMixer>();
     audio_ = options.audioBufferFrames > 0 ? std::make_shared<AudioOut>(*mixer, !options.headless, options.audioBufferFrames)
                                            : std::make_shared<AudioOut>(*mixer, !options.headless);
@@ -138,16 +144,6 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
     relay->to = renderOut_.get();
     relay_ = relay.get();
     Rendering::Install(stage_, std::move(relay));
-
-    PointerInput::Install(stage_);
-    BackAction::Install(stage_);
-    if (options.headless)
-        SystemOpener::Install(stage_, std::make_unique<NullOpener>());
-    else
-        SystemOpener::Install(stage_, MakeWindowOpener());
-    Preferences::Install(stage_, !options.preferences.empty() ? options.preferences
-                                 : options.headless           ? std::filesystem::path()
-                                                              : Preferences::DefaultFile());
 }
 
 void SdlBackend::FitScreen() {

@@ -11,6 +11,7 @@ union SDL_Event;
 namespace ts {
 
 class AudioOut;
+class Resources;
 class SdlDisplay;
 class SdlRenderOut;
 class Stage;
@@ -59,6 +60,7 @@ private:
     bool Handle(const SDL_Event& event);  // true for what the user means to be answered at once
     explicit SdlBackend(Stage& stage);
     void InstallServices(const SdlOptions& options);
+    void InstallMedia(Resources& resources, const SdlOptions& options);  // sound, video, pictures, drawing
     static void SaveOnExit();
     void FitScreen();
 

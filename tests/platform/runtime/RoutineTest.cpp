@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Ref.h"
 #include "runtime/Log.h"
+#include "runtime/Ref.h"
 #include "support/Probe.h"
 
 namespace ts::test {

@@ -1,4 +1,4 @@
-#include "runtime/Scheduler.h"
+#include "core/Scheduler.h"
 
 #include <algorithm>
 
@@ -14,32 +14,6 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
-void Seconds::await_suspend(Routine::Handle h) const {
-    RoutineWait& w = h.promise().wait;
-    const Clock& c = h.promise().scheduler->clock();
-    if (seconds <= 0) {
-        w.kind = RoutineWait::Kind::frame;
-        w.wakeFrame = c.frameCount() + 1;
-    } else {
-        w.kind = RoutineWait::Kind::time;
-        w.wakeTime = c.time() + seconds;
-        w.wakeFrame = c.frameCount() + 1;  // never within the frame that asked
-    }
-}
-
-void NextFrame::await_suspend(Routine::Handle h) const {
-    RoutineWait& w = h.promise().wait;
-    w.kind = RoutineWait::Kind::frame;
-    w.wakeFrame = h.promise().scheduler->clock().frameCount() + 1;
-}
-
-void Until::await_suspend(Routine::Handle h) {
-    RoutineWait& w = h.promise().wait;
-    w.kind = RoutineWait::Kind::until;
-    w.wakeFrame = h.promise().scheduler->clock().frameCount() + 1;
-    w.until = std::move(pred);
-}
-
 Scheduler::~Scheduler() {
     for (Slot& s : slots_)
         if (s.handle) s.handle.destroy();
@@ -48,7 +22,7 @@ Scheduler::~Scheduler() {
 RoutineId Scheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    h.promise().scheduler = this;
+    h.promise().clock = &clock_;
     slots_.push_back(Slot{h, owner.handle(), nextId_++});
     RoutineId id{slots_.back().id};
     Resume(slots_.size() - 1);

@@ -1,4 +1,4 @@
-#include "core/Object.h"
+#include "runtime/Object.h"
 
 namespace ts {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Object.h"
+#include "runtime/Object.h"
 #include "runtime/Routine.h"
 
 namespace ts {
@@ -36,8 +36,6 @@ public:
     // Ends every routine and delayed call (the stage's scene is gone); not from inside a routine.
     void Clear();
     size_t PendingInvokeCount() const { return pending_.size(); }
-
-    const Clock& clock() const { return clock_; }
 
 private:
     struct Slot {

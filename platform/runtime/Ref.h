@@ -3,7 +3,7 @@
 #include <string>
 #include <type_traits>
 
-#include "core/Object.h"
+#include "runtime/Object.h"
 
 namespace ts {
 

@@ -22,6 +22,8 @@ public:
     Object& operator=(const Object&) = delete;
 
     Handle handle() const { return handle_; }
+    // The name a log message about this object carries, kept for when the object is gone.
+    virtual std::string LogName() const { return {}; }
     static Object* Resolve(Handle h);
 
 private:
