@@ -3,6 +3,7 @@
 #include "Morvane.h"
 #include "SoundButton.h"
 #include "Xtb.h"
+#include "anim/Animator.h"
 #include "content/AssetField.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
@@ -36,6 +37,7 @@ const TypeInfo& Character::StaticType() {
                                   .Op("ChangeCyBg", &Character::ChangeCyBg)
                                   .Op(
                                       "RemoveArmor", +[](Character& c, bool recursive) { c.RemoveArmor(recursive); })
+                                  .Check(FiresTriggers(&Character::animator, "animator", {"app"}))
                                   .Build();
     return t;
 }

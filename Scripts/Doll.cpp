@@ -6,6 +6,7 @@
 #include "SoundManager.h"
 #include "VideoManager.h"
 #include "Xtb.h"
+#include "anim/Animator.h"
 #include "content/AssetField.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
@@ -35,6 +36,7 @@ const TypeInfo& Doll::StaticType() {
                                   .Op("SetDisapp", &Doll::SetDisapp)
                                   .Op("InitChar", &Doll::InitChar)
                                   .Op("PlayDollVoice", &Doll::PlayDollVoice)
+                                  .Check(FiresTriggers(&Doll::animator, "animator", {"touch", "disapp"}))
                                   .Build();
     return t;
 }

@@ -4,6 +4,7 @@
 #include "Morvane.h"
 #include "SoundManager.h"
 #include "VideoManager.h"
+#include "anim/Animator.h"
 #include "audio/AudioClip.h"
 #include "content/AssetField.h"
 #include "content/ResourceRoot.h"
@@ -58,6 +59,8 @@ const TypeInfo& Flarewand::StaticType() {
                                   .Op("PlayVideo", &Flarewand::PlayVideo)
                                   .Op("VeskVoice", &Flarewand::VeskVoice)
                                   .Op("LumivarVoice", &Flarewand::LumivarVoice)
+                                  .Check(FiresTriggers(&Flarewand::animator, "animator", {"app", "start"}))
+                                  .Check(FiresTriggers(&Flarewand::wpnAni, "wpnAni", {"sword", "arrow", "swordattack"}))
                                   .Build();
     return t;
 }

@@ -7,6 +7,7 @@
 #include "SoundManager.h"
 #include "VideoManager.h"
 #include "Xtb.h"
+#include "anim/Animator.h"
 #include "core/Application.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
@@ -100,6 +101,11 @@ const TypeInfo& Morvane::StaticType() {
                                   .Op("SetMaxLight", &Morvane::SetMaxLight)
                                   .Op("ToSetHenshinLine", &Morvane::ToSetHenshinLine)
                                   .Op("PlayCardAudio", &Morvane::PlayCardAudio)
+                                  .Check(FiresTriggers(&Morvane::topAni, "topAni", {"top"}))
+                                  .Check(FiresTriggers(&Morvane::mainAni, "mainAni", {"open", "close", "insert"}))
+                                  .Check(FiresTriggers(&Morvane::mainAni, "mainAni", {"insert1"}))
+                                  .Check(FiresTriggers(&Morvane::sthAni, "sthAni", {"sth"}))
+                                  .Check(FiresTriggers(&Morvane::sthExAni, "sthExAni", {"sth"}))
                                   .Build();
     return t;
 }

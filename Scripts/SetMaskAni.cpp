@@ -6,7 +6,13 @@
 namespace ts {
 
 const TypeInfo& SetMaskAni::StaticType() {
-    static const TypeInfo t = TypeBuilder<SetMaskAni>("SetMaskAni").Field("trigger", &SetMaskAni::trigger).Build();
+    static const TypeInfo t =
+        TypeBuilder<SetMaskAni>("SetMaskAni")
+            .Field("trigger", &SetMaskAni::trigger)
+            .Check([](const SetMaskAni& s, LoadContext& ctx, const std::string& where) {
+                CheckTrigger(s.gameObject().GetComponent<Animator>(), s.trigger, ctx, where + "/trigger");
+            })
+            .Build();
     return t;
 }
 const TypeInfo& SetMaskAni::type() const { return StaticType(); }

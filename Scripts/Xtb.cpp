@@ -4,6 +4,7 @@
 #include "Morvane.h"
 #include "SoundManager.h"
 #include "VideoManager.h"
+#include "anim/Animator.h"
 #include "content/AssetField.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
@@ -46,6 +47,9 @@ const TypeInfo& Xtb::StaticType() {
                                   .Op("PressButton2", &Xtb::PressButton2)
                                   .Op("DragArea", &Xtb::DragArea)
                                   .Op("PlayDollVoice", &Xtb::PlayDollVoice)
+                                  .Check(FiresTriggers(&Xtb::buttonAni, "buttonAni", {"press"}))
+                                  .Check(FiresTriggers(&Xtb::ani, "ani", {"open", "close"}))
+                                  .Check(FiresTriggers(&Xtb::slashAni, "slashAni", {"s1", "s2"}))
                                   .Build();
     return t;
 }

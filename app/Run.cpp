@@ -1,5 +1,6 @@
 #include "Run.h"
 
+#include "Check.h"
 #include "HeapCount.h"
 #include "OverlayPanel.h"
 #include "Recorder.h"
@@ -101,7 +102,12 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         std::fprintf(stderr, "toystage: %s cannot be recorded to: %s\n", o.record.c_str(), error.c_str());
         return nullptr;
     }
-    const StageLoadResult loaded = LoadStage(host->stage_, o.stageDir);
+    StageLoadResult loaded;
+    {
+        LogCapture capture;
+        loaded = LoadStage(host->stage_, o.stageDir);
+        std::fputs(LoadReport(capture.entries(), o.stageDir).c_str(), stderr);
+    }
     if (!loaded.loaded) {
         std::fprintf(stderr, "toystage: the stage in %s cannot be loaded\n", o.stageDir.c_str());
         return nullptr;

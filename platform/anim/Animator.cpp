@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "anim/Animators.h"
 #include "anim/TriggerLog.h"
 #include "content/AssetField.h"
 #include "core/Stage.h"
+#include "reflect/Hook.h"
+#include "reflect/LoadContext.h"
+#include "reflect/NearestName.h"
 #include "reflect/TypeBuilder.h"
 #include "render/ColorTarget.h"
 #include "runtime/Log.h"
@@ -33,15 +37,55 @@ void SetAlpha(const GameObject& go, float alpha) {
         }
 }
 
+std::string Where(const AnimationClip& clip, const AnimationEvent& e) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%g", double(e.time));
+    return "the event of clip '" + clip.name + "' at " + at + " s";
+}
+
+// Each clip event calls an operation of a component on the animator's own object.
+void CheckEvents(const Animator& a, LoadContext& ctx, const std::string& where) {
+    if (!a.controller) return;
+    std::vector<std::string_view> known;
+    for (const auto& c : a.gameObject().components())
+        c->type().ForEachOp([&](const OpInfo& o) { known.push_back(o.name); });
+    for (const AnimationClip& clip : a.controller->clips)
+        for (const AnimationEvent& e : clip.events) {
+            const OpInfo* op = nullptr;
+            for (const auto& c : a.gameObject().components())
+                if (!op) op = c->type().FindOp(e.op);
+            const std::string event = Where(clip, e) + " of '" + a.controller->resourcePath + "'";
+            if (!op)
+                ctx.Error(where + "/controller", event + " calls '" + e.op + "', which no component of '" +
+                                                     DescribeObject(&a.gameObject()) + "' has" +
+                                                     SuggestName(e.op, known));
+            else if (!std::holds_alternative<std::monostate>(e.arg) && !ArgFits(op->arg, e.arg))
+                ctx.Error(where + "/controller", event + ": " + e.op + " takes " + ArgumentPhrase(op->arg));
+        }
+}
+
 }  // namespace
 
+void CheckTrigger(const Animator* animator, std::string_view trigger, LoadContext& ctx, const std::string& where) {
+    if (!animator || !animator->controller || animator->controller->FindTrigger(trigger) >= 0) return;
+    const std::vector<std::string>& triggers = animator->controller->triggers;
+    ctx.Error(where, "animation controller '" + animator->controller->resourcePath + "' has no trigger named '" +
+                         std::string(trigger) + "'" +
+                         SuggestName(trigger, std::vector<std::string_view>(triggers.begin(), triggers.end())));
+}
+
 const TypeInfo& Animator::StaticType() {
-    static const TypeInfo t = TypeBuilder<Animator>("Animator")
-                                  .Field("controller", &Animator::controller)
-                                  .Op("SetTrigger", &Animator::SetTrigger)
-                                  .Op("ResetTrigger", &Animator::ResetTrigger)
-                                  .Op("Play", &Animator::Play)
-                                  .Build();
+    static const TypeInfo t =
+        TypeBuilder<Animator>("Animator")
+            .Field("controller", &Animator::controller)
+            .Op("SetTrigger", &Animator::SetTrigger)
+            .CheckArg([](const Animator& a, const Value& arg, LoadContext& ctx, const std::string& w) {
+                if (const auto* trigger = std::get_if<std::string>(&arg)) CheckTrigger(&a, *trigger, ctx, w);
+            })
+            .Op("ResetTrigger", &Animator::ResetTrigger)
+            .Op("Play", &Animator::Play)
+            .Check(CheckEvents)
+            .Build();
     return t;
 }
 const TypeInfo& Animator::type() const { return StaticType(); }

@@ -13,6 +13,7 @@
 namespace ts {
 
 class Animators;
+class LoadContext;
 
 // Plays an animation controller on its object: one state at a time, each playing its clip,
 // moved on by named triggers and by the end of a clip. Stepped once a frame in
@@ -86,5 +87,18 @@ private:
     Animators* animators_ = nullptr;
     size_t slot_ = size_t(-1);
 };
+
+// For a stage file's checks at load: an error at `where` when the controller of `animator` has
+// no `trigger` (nothing when there is no animator or controller to hold it to).
+void CheckTrigger(const Animator* animator, std::string_view trigger, LoadContext& ctx, const std::string& where);
+
+// A check for TypeBuilder::Check: the animator that `member` (the stage file's `field`) names,
+// when it is set, declares each of `triggers`, the ones its component fires by name.
+template <class T>
+auto FiresTriggers(Ref<Animator> T::*member, std::string field, std::vector<std::string> triggers) {
+    return [=](const T& c, LoadContext& ctx, const std::string& where) {
+        for (const std::string& t : triggers) CheckTrigger((c.*member).get(), t, ctx, where + "/" + field);
+    };
+}
 
 }  // namespace ts

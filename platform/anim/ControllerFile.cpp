@@ -366,8 +366,11 @@ std::shared_ptr<AnimatorController> ReadAnimatorController(std::string_view text
         ctx.Error("", error);
         return nullptr;
     }
+    ctx.SetDocument(&root);
     auto c = std::make_shared<AnimatorController>();
-    return Reader(ctx, *c).Read(root) ? c : nullptr;
+    const bool read = Reader(ctx, *c).Read(root);
+    ctx.SetDocument(nullptr);
+    return read ? c : nullptr;
 }
 
 std::shared_ptr<AnimatorController> DecodeAnimatorController(Stage& stage, const std::filesystem::path& file,

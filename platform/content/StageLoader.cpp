@@ -1,14 +1,12 @@
 #include "content/StageLoader.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "content/FileCheck.h"
 #include "content/ResourceRoot.h"
 #include "core/RectTransform.h"
 #include "core/Stage.h"
 #include "reflect/FieldTraits.h"
 #include "reflect/JsonText.h"
+#include "reflect/NearestName.h"
 #include "runtime/Log.h"
 
 namespace fs = std::filesystem;
@@ -20,37 +18,9 @@ namespace {
 // (activation, drawing, cloning, destruction) recurses over it.
 constexpr int kMaxObjectDepth = 256;
 
-// Edit distance ignoring case, so that "FinalTime" finds "finalTime".
-size_t Distance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-// " (did you mean 'x'?)" for the known name nearest to `name`, when it is near enough to be a
-// slip of the keyboard; empty otherwise.
-std::string Suggest(std::string_view name, const std::vector<std::string_view>& known) {
-    const size_t within = std::max<size_t>(2, name.size() / 3);
-    std::string_view best;
-    size_t bestDistance = within + 1;
-    for (std::string_view k : known)
-        if (const size_t d = Distance(name, k); d < bestDistance) {
-            best = k;
-            bestDistance = d;
-        }
-    return best.empty() ? std::string() : " (did you mean '" + std::string(best) + "'?)";
-}
+const std::vector<std::string_view> kObjectKeys = {"name",  "tag",  "active",   "position",  "rotation",
+                                                   "scale", "rect", "children", "components"};
+const std::vector<std::string_view> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"};
 
 class Reader {
 public:
@@ -67,6 +37,13 @@ public:
             return;
         }
         for (size_t i = 0; i < list.size(); ++i) Object(list[i], w + "/" + std::to_string(i), parent, templates, depth);
+    }
+
+    // The checks of every component loaded, once all of them exist and references are resolved.
+    void CheckComponents() {
+        for (const auto& [c, where] : loaded_)
+            for (const TypeInfo* t = &c->type(); t; t = t->base)
+                for (const auto& check : t->checks) check(*c, ctx_, where);
     }
 
 private:
@@ -109,7 +86,7 @@ private:
             } else if (key == "rect") {
                 Rect(static_cast<RectTransform&>(t), val, kw);
             } else {
-                ctx_.Error(kw, "unknown object key");
+                ctx_.Error(kw, "unknown object key" + SuggestName(key, kObjectKeys));
             }
         }
         if (j.contains("components")) Components(*go, j["components"], w + "/components");
@@ -130,7 +107,7 @@ private:
             else if (key == "anchoredPosition") v = r.anchoredPosition();
             else if (key == "sizeDelta") v = r.sizeDelta();
             else {
-                ctx_.Error(kw, "unknown rectangle key");
+                ctx_.Error(kw, "unknown rectangle key" + SuggestName(key, kRectKeys));
                 continue;
             }
             LoadField(v, val, ctx_, kw);
@@ -160,10 +137,11 @@ private:
                 std::vector<std::string_view> known;
                 for (const TypeInfo* t : TypeRegistry::All())
                     if (t->create) known.push_back(t->name);
-                ctx_.Error(cw + "/type", "unknown component type '" + typeName + "'" + Suggest(typeName, known));
+                ctx_.Error(cw + "/type", "unknown component type '" + typeName + "'" + SuggestName(typeName, known));
                 continue;
             }
             Component* c = go.AddComponent(*type);
+            loaded_.emplace_back(c, cw);
             for (auto& [key, val] : j.items()) {
                 std::string kw = cw + PointerStep(key);
                 if (key == "type") continue;
@@ -180,7 +158,7 @@ private:
                     type->ForEachField([&](const TypeInfo&, const FieldInfo& field) {
                         if (!field.readOnly) known.push_back(field.name);
                     });
-                    ctx_.Error(kw, "'" + typeName + "' has no field named '" + key + "'" + Suggest(key, known));
+                    ctx_.Error(kw, "'" + typeName + "' has no field named '" + key + "'" + SuggestName(key, known));
                     continue;
                 }
                 f->load(level->self(*c), val, ctx_, kw);
@@ -189,6 +167,7 @@ private:
     }
 
     LoadContext& ctx_;
+    std::vector<std::pair<const Component*, std::string>> loaded_;  // with their places
 };
 
 }  // namespace
@@ -208,6 +187,7 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
         result.errors = ctx.errors();
         return result;
     }
+    ctx.SetDocument(&root);
     stage.SetService(std::make_unique<ResourceRoot>(folder));
     Reader reader(ctx);
     for (auto& [key, val] : root.items()) {
@@ -216,10 +196,11 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
         else if (key == "objects")
             continue;  // after the templates, which scene objects may reference
         else
-            ctx.Error(PointerStep(key), "unknown stage key");
+            ctx.Error(PointerStep(key), "unknown stage key" + SuggestName(key, {"objects", "templates"}));
     }
     if (root.contains("objects")) reader.Objects(root["objects"], "/objects", nullptr, false);
     ctx.RunDeferred();
+    reader.CheckComponents();
     result.loaded = true;
     result.errors = ctx.errors();
     result.warnings = ctx.warnings();

@@ -9,6 +9,7 @@
 #include "content/AssetField.h"
 #include "core/Stage.h"
 #include "reflect/JsonText.h"
+#include "reflect/NearestName.h"
 
 namespace ts {
 
@@ -257,22 +258,38 @@ void FieldTraits<Hook>::Load(Hook& h, const Json& j, LoadContext& ctx, const std
             call.target = Ref<Object>(target);
             if (!target) return;
             // An operation the target cannot do is a broken binding: say so at load.
-            const OpInfo* op = nullptr;
-            if (auto* c = dynamic_cast<Component*>(target)) {
-                op = c->type().FindOp(call.op);
+            std::vector<const Component*> candidates;
+            auto* component = dynamic_cast<Component*>(target);
+            if (component) {
+                candidates.push_back(component);
             } else if (const ObjectOp* own = FindObjectOp(call.op)) {
                 // Without an argument of its own the call takes the one the hook is fired with.
                 if (!std::holds_alternative<std::monostate>(call.arg) && !ArgFits(own->arg, call.arg))
-                    ctx.Error(cw + "/arg", call.op + " takes a " + ToString(own->arg) + " argument");
+                    ctx.Error(cw + "/arg", call.op + " takes " + ArgumentPhrase(own->arg));
                 return;
             } else {
                 for (const auto& comp : static_cast<GameObject*>(target)->components())
-                    if (!op) op = comp->type().FindOp(call.op);
+                    candidates.push_back(comp.get());
             }
+            const OpInfo* op = nullptr;
+            const Component* owner = nullptr;
+            for (const Component* c : candidates)
+                if (!op && (op = c->type().FindOp(call.op))) owner = c;
             if (!op) {
-                ctx.Error(cw + "/op", "'" + path + "' has no operation named '" + call.op + "'");
+                std::vector<std::string_view> known;
+                if (!component) known = ObjectOpNames();
+                for (const Component* c : candidates)
+                    c->type().ForEachOp([&](const OpInfo& o) { known.push_back(o.name); });
+                ctx.Error(cw + "/op",
+                          "'" + path + "' has no operation named '" + call.op + "'" + SuggestName(call.op, known));
                 return;
             }
+            if (std::holds_alternative<std::monostate>(call.arg)) return;
+            if (!ArgFits(op->arg, call.arg)) {
+                ctx.Error(cw + "/arg", call.op + " takes " + ArgumentPhrase(op->arg));
+                return;
+            }
+            if (op->checkArg) op->checkArg(*owner, call.arg, ctx, cw + "/arg");
             // An asset argument is written as its resource path and loaded with the stage.
             const auto* assetPath = std::get_if<std::string>(&call.arg);
             if (op->arg != ArgKind::asset || !assetPath) return;

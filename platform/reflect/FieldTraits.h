@@ -214,7 +214,7 @@ struct FieldTraits<Ref<T>> {
         }
         GameObject* go = ctx.FindObject(objectPath);
         if (!go) {
-            ctx.Error(w, "reference '" + path + "' resolves to nothing");
+            ctx.Error(w, "reference '" + path + "' resolves to nothing" + ctx.SuggestPath(objectPath));
             return nullptr;
         }
         if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Object>) {

@@ -50,6 +50,12 @@ const ObjectOp* FindObjectOp(std::string_view name) {
     return nullptr;
 }
 
+std::vector<std::string_view> ObjectOpNames() {
+    std::vector<std::string_view> names;
+    for (const ObjectOp& op : kObjectOps) names.push_back(op.name);
+    return names;
+}
+
 bool ArgFits(ArgKind kind, const Value& arg) {
     switch (kind) {
         case ArgKind::none:

@@ -30,6 +30,7 @@ struct ObjectOp {
     void (*call)(GameObject& target, const Value& arg);
 };
 const ObjectOp* FindObjectOp(std::string_view name);
+std::vector<std::string_view> ObjectOpNames();
 // Whether `arg` fits an operation taking `kind`; an object operation refuses the rest.
 bool ArgFits(ArgKind kind, const Value& arg);
 

@@ -1,5 +1,7 @@
 #include "reflect/JsonText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <type_traits>
@@ -71,6 +73,91 @@ std::string PointerStep(std::string_view key) {
         }
     }
     return out;
+}
+
+namespace {
+
+bool IsDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsTypeName(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+    });
+}
+
+// The key a pointer step names: "~1" is '/', "~0" is '~'.
+std::string Unescape(std::string_view step) {
+    std::string key;
+    for (size_t i = 0; i < step.size(); ++i) {
+        if (step[i] == '~' && i + 1 < step.size() && (step[i + 1] == '0' || step[i + 1] == '1')) {
+            key += step[++i] == '0' ? '~' : '/';
+        } else {
+            key += step[i];
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+std::string NamedPlace(const nlohmann::json& root, std::string_view pointer) {
+    std::string out;
+    const nlohmann::json* at = &root;
+    while (!pointer.empty() && pointer.front() == '/') {
+        pointer.remove_prefix(1);
+        const size_t end = pointer.find('/');
+        const std::string_view step = pointer.substr(0, end);
+        out += '/';
+        out += step;
+        pointer.remove_prefix(end == std::string_view::npos ? pointer.size() : end);
+        if (!at) continue;
+        if (at->is_array() && IsDigits(step) && step.size() < 10 && std::stoul(std::string(step)) < at->size()) {
+            at = &(*at)[std::stoul(std::string(step))];
+            if (!at->is_object()) continue;
+            const auto type = at->find("type");
+            const auto name = at->find("name");
+            if (type != at->end() && type->is_string() && IsTypeName(type->get_ref<const std::string&>()))
+                out += " " + type->get<std::string>();
+            else if (name != at->end() && name->is_string())
+                out += " " + nlohmann::json(Printable(name->get<std::string>())).dump();
+        } else if (at->is_object() && at->contains(Unescape(step))) {
+            at = &(*at)[Unescape(step)];
+        } else {
+            at = nullptr;
+        }
+    }
+    return out + std::string(pointer);
+}
+
+std::string PointerOfPlace(std::string_view text, size_t& length) {
+    std::string pointer;
+    size_t i = 0;
+    size_t stepStart = 0;
+    while (i < text.size() && text.compare(i, 2, ": ") != 0) {
+        const char c = text[i];
+        const bool afterIndex = IsDigits(std::string_view(pointer).substr(stepStart));
+        if (c == ' ' && afterIndex && i + 1 < text.size() && text[i + 1] == '"') {
+            for (i += 2; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        if (c == ' ' && afterIndex) {
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != '/' && text.compare(end, 2, ": ") != 0) ++end;
+            if (IsTypeName(text.substr(i + 1, end - i - 1))) {
+                i = end;
+                continue;
+            }
+        }
+        if (c == '/') stepStart = pointer.size() + 1;
+        pointer += c;
+        ++i;
+    }
+    length = std::min(i, text.size());
+    return pointer;
 }
 
 std::string Printable(std::string_view text) {

@@ -17,6 +17,14 @@ std::string LineColumn(std::string_view text, size_t offset);
 // does); control characters are shown as \u00XX so that a message never carries them raw.
 std::string PointerStep(std::string_view key);
 
+// `pointer` as a reader finds the place: each step into a list names the element when it names
+// itself, a component by its type and an object by its name in quotes:
+// /templates/25 "NovaCard"/components/6 CyberCard/charColor. Steps `root` does not hold stay bare.
+std::string NamedPlace(const nlohmann::json& root, std::string_view pointer);
+// The JSON pointer at the start of `text`, a place as NamedPlace writes it up to ": " or the end;
+// `length` is how much of `text` the place took.
+std::string PointerOfPlace(std::string_view text, size_t& length);
+
 // `text` for a message: control characters (a NUL among them) and DEL shown as \xNN.
 std::string Printable(std::string_view text);
 

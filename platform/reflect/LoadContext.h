@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     const std::string& file() const { return file_; }
     const std::filesystem::path& root() const { return root_; }  // the stage folder
 
+    // The file's parsed text, while it lives: places in messages then name the objects and
+    // components they are in (NamedPlace).
+    void SetDocument(const nlohmann::json* root) { document_ = root; }
+
     // "file: /json/pointer: message", logged at error level and kept.
     void Error(const std::string& where, const std::string& message);
     const std::vector<std::string>& errors() const { return errors_; }
@@ -32,6 +37,9 @@ public:
 
     // Scene paths ("Device/Top") and template paths ("@XDoll/Body").
     GameObject* FindObject(std::string_view path) const;
+    // " (did you mean 'Device/Top'?)" for a path that finds nothing but would with one of its
+    // names mended; empty otherwise.
+    std::string SuggestPath(std::string_view path) const;
 
     // Runs once every object and component exists (references are resolved here).
     void Defer(std::function<void()> f) { deferred_.push_back(std::move(f)); }
@@ -43,6 +51,7 @@ private:
     Stage& stage_;
     std::string file_;
     std::filesystem::path root_;
+    const nlohmann::json* document_ = nullptr;
     std::vector<std::string> errors_;
     std::vector<std::string> warnings_;
     std::vector<std::function<void()>> deferred_;

@@ -158,6 +158,20 @@ public:
             std::move(name), [fn](Component& c, const Value& v) { fn(static_cast<T&>(c), detail::ArgAs<A>(v, c)); }));
         return *this;
     }
+    // `check(const T&, LoadContext&, where)`: see TypeInfo::checks.
+    TypeBuilder& Check(auto check) {
+        info_.checks.push_back([check](const Component& c, LoadContext& ctx, const std::string& w) {
+            check(static_cast<const T&>(c), ctx, w);
+        });
+        return *this;
+    }
+    // `check(const T&, const Value& arg, LoadContext&, where)` for the operation added last:
+    // see OpInfo::checkArg.
+    TypeBuilder& CheckArg(auto check) {
+        info_.ops.back().checkArg = [check](const Component& c, const Value& arg, LoadContext& ctx,
+                                            const std::string& w) { check(static_cast<const T&>(c), arg, ctx, w); };
+        return *this;
+    }
     TypeBuilder& NotAddable() {
         info_.create = nullptr;
         return *this;

@@ -23,6 +23,11 @@ const char* ToString(ArgKind kind) {
     return "?";
 }
 
+std::string ArgumentPhrase(ArgKind kind) {
+    const std::string name = ToString(kind);
+    return (name.find_first_of("aeiou") == 0 ? "an " : "a ") + name + " argument";
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view field, const TypeInfo** level) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const FieldInfo& f : t->fields)
@@ -49,6 +54,11 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 void TypeInfo::ForEachField(const std::function<void(const TypeInfo&, const FieldInfo&)>& f) const {
     if (base) base->ForEachField(f);
     for (const FieldInfo& field : fields) f(*this, field);
+}
+
+void TypeInfo::ForEachOp(const std::function<void(const OpInfo&)>& f) const {
+    if (base) base->ForEachOp(f);
+    for (const OpInfo& op : ops) f(op);
 }
 
 namespace {

@@ -67,6 +67,9 @@ struct OpInfo {
     // ArgKind::asset: the asset kind's name and how a resource path becomes one on `stage`.
     const char* assetKind = nullptr;
     std::function<std::shared_ptr<Asset>(Stage& stage, const std::string& path)> loadAsset;
+    // Optional: an argument a stage file gives, checked against the component it goes to once
+    // the stage is loaded (a trigger's name against the animator's controller).
+    std::function<void(const Component& target, const Value& arg, LoadContext& ctx, const std::string& where)> checkArg;
 };
 
 // Everything the stage loader, cloning and calls by name know about a component type.
@@ -80,12 +83,17 @@ struct TypeInfo {
     // Its hooks also run while the stage is designed (Stage::RunDesignFrame); derived types
     // inherit it.
     bool runsAtDesignTime = false;
+    // Run on each component of the type once the stage is loaded and every reference resolved,
+    // for what only the whole stage shows (an animation event's operation, a trigger a
+    // referenced controller lacks); problems go to `ctx` at `where`, the component's place.
+    std::vector<std::function<void(const Component&, LoadContext& ctx, const std::string& where)>> checks;
 
     const FieldInfo* FindField(std::string_view field, const TypeInfo** level = nullptr) const;
     const OpInfo* FindOp(std::string_view op) const;
     bool IsA(const TypeInfo& other) const;
     // Base type's fields first.
     void ForEachField(const std::function<void(const TypeInfo& level, const FieldInfo& field)>& f) const;
+    void ForEachOp(const std::function<void(const OpInfo& op)>& f) const;
 };
 
 // Types by name, for stage files.

@@ -16,5 +16,7 @@ using Value = std::variant<std::monostate, bool, int, float, std::string, Handle
 enum class ArgKind { none, boolean, integer, number, string, object, asset };
 
 const char* ToString(ArgKind kind);
+// "a bool argument", "an int argument", for messages.
+std::string ArgumentPhrase(ArgKind kind);
 
 }  // namespace ts

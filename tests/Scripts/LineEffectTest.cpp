@@ -387,24 +387,25 @@ TEST(LineSettingsFromAStage, AreHeldToTheirLimitsWithOneWarningEach) {
     for (const std::string& w : r.warnings) places.push_back(w.substr(0, w.find(": ", 12)));
     EXPECT_EQ(places, (std::vector<std::string>{
                           // in the order of the keys
-                          "stage.json: /objects/0/components/0/lineCount",
-                          "stage.json: /objects/0/components/0/maxZigzagAngle",
-                          "stage.json: /objects/0/components/0/parallelInterval",
-                          "stage.json: /objects/0/components/0/visibleLength",
-                          "stage.json: /objects/1/components/0/intensity",
-                          "stage.json: /objects/1/components/0/lineCount",
-                          "stage.json: /objects/1/components/0/maxVisibleLength",
-                          "stage.json: /objects/1/components/0/ringLayers",
-                          "stage.json: /objects/1/components/0/ringSegments",
-                          "stage.json: /objects/1/components/0/turnSnapAngle",
-                          "stage.json: /objects/2/components/0/areaWidth",
-                          "stage.json: /objects/2/components/0/cornerVertices",
-                          "stage.json: /objects/2/components/0/gridSize",
-                          "stage.json: /objects/2/components/0/loopCount",
-                          "stage.json: /objects/2/components/0/straightChance",
+                          "stage.json: /objects/0 \"Bolt\"/components/0 LightningLines/lineCount",
+                          "stage.json: /objects/0 \"Bolt\"/components/0 LightningLines/maxZigzagAngle",
+                          "stage.json: /objects/0 \"Bolt\"/components/0 LightningLines/parallelInterval",
+                          "stage.json: /objects/0 \"Bolt\"/components/0 LightningLines/visibleLength",
+                          "stage.json: /objects/1 \"Rings\"/components/0 CircuitFlowLines/intensity",
+                          "stage.json: /objects/1 \"Rings\"/components/0 CircuitFlowLines/lineCount",
+                          "stage.json: /objects/1 \"Rings\"/components/0 CircuitFlowLines/maxVisibleLength",
+                          "stage.json: /objects/1 \"Rings\"/components/0 CircuitFlowLines/ringLayers",
+                          "stage.json: /objects/1 \"Rings\"/components/0 CircuitFlowLines/ringSegments",
+                          "stage.json: /objects/1 \"Rings\"/components/0 CircuitFlowLines/turnSnapAngle",
+                          "stage.json: /objects/2 \"Grid\"/components/0 CyberCircuitLines/areaWidth",
+                          "stage.json: /objects/2 \"Grid\"/components/0 CyberCircuitLines/cornerVertices",
+                          "stage.json: /objects/2 \"Grid\"/components/0 CyberCircuitLines/gridSize",
+                          "stage.json: /objects/2 \"Grid\"/components/0 CyberCircuitLines/loopCount",
+                          "stage.json: /objects/2 \"Grid\"/components/0 CyberCircuitLines/straightChance",
                       }));
     EXPECT_EQ(r.warnings.front(),
-              "stage.json: /objects/0/components/0/lineCount: 65536 is outside the limits of this field (1 to 4096); "
+              "stage.json: /objects/0 \"Bolt\"/components/0 LightningLines/lineCount: 65536 is outside the limits of "
+              "this field (1 to 4096); "
               "4096 is used");
     EXPECT_EQ(log.Count(LogLevel::warning), r.warnings.size());
 

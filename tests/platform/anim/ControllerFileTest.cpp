@@ -29,11 +29,11 @@ TEST(ControllerFile, ProblemsAreReportedWithTheirPlaceAndLeaveThePartOut) {
         {"{}", "/: a controller needs \"states\"", false},
         {R"({"states": []})", "/states: a controller needs at least one state", false},
         {R"({"states": [{"clip": "x"}, {"name": "A"}]})", "/states/0: a state needs a \"name\" string", true},
-        {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1/name: state 'A' is named twice", true},
-        {R"({"states": [{"name": "A", "speed": 2}]})", "/states/0/speed: unknown key", true},
-        {R"({"states": [{"name": "A", "clip": "nope"}]})", "/states/0/clip: no clip named 'nope' under \"clips\"",
+        {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1 \"A\"/name: state 'A' is named twice", true},
+        {R"({"states": [{"name": "A", "speed": 2}]})", "/states/0 \"A\"/speed: unknown key", true},
+        {R"({"states": [{"name": "A", "clip": "nope"}]})", "/states/0 \"A\"/clip: no clip named 'nope' under \"clips\"",
          true},
-        {R"({"states": [{"name": "A", "next": "B"}]})", "/states/0/next: no state named 'B'", true},
+        {R"({"states": [{"name": "A", "next": "B"}]})", "/states/0 \"A\"/next: no state named 'B'", true},
         {R"({"states": [{"name": "A"}], "defaultState": "Z"})", "/defaultState: no state named 'Z'", true},
         {R"({"triggers": ["go", "go"], "states": [{"name": "A"}]})", "/triggers/1: trigger 'go' is named twice", true},
         {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "trigger": "go"}]})",
@@ -163,18 +163,58 @@ TEST(ControllerFile, AMissingOrBrokenControllerIsReportedWhenTheStageLoads) {
                                       "stage.json", f.dir);
     ASSERT_EQ(r.errors.size(), 2u);
     EXPECT_EQ(r.errors[0],
-              "stage.json: /objects/0/components/0/controller: animation controller 'Animations/Missing' not found");
-    EXPECT_EQ(
-        r.errors[1],
-        "stage.json: /objects/0/components/1/controller: animation controller 'Animations/Broken' cannot be decoded");
+              "stage.json: /objects/0 \"D\"/components/0 Animator/controller: animation controller "
+              "'Animations/Missing' not found");
+    EXPECT_EQ(r.errors[1],
+              "stage.json: /objects/0 \"D\"/components/1 Animator/controller: animation controller 'Animations/Broken' "
+              "cannot be decoded");
     const std::string dir = f.dir.string() + "/Animations/";
     EXPECT_TRUE(
         log.Contains(LogLevel::error, dir + "Broken.controller.json: /states/0: a state needs a \"name\" string"));
-    EXPECT_TRUE(log.Contains(LogLevel::error, dir + "Odd.controller.json: /states/0/clip: no clip named 'x'"));
+    EXPECT_TRUE(log.Contains(LogLevel::error, dir + "Odd.controller.json: /states/0 \"A\"/clip: no clip named 'x'"));
     std::vector<Animator*> animators = stage.Find("D")->GetComponentsInChildren<Animator>(true);
     ASSERT_EQ(animators.size(), 3u);
     EXPECT_FALSE(animators[1]->controller);
     EXPECT_TRUE(animators[2]->controller) << "reported, and what is left still plays";
+}
+
+}  // namespace
+}  // namespace ts
+
+namespace ts {
+namespace {
+
+// What only the whole stage shows, found when it loads: the operation each clip event calls on
+// the animated object, and the triggers that hooks and components fire against the controller.
+TEST(ControllerFile, EventsAndTriggersAreCheckedAgainstTheStageWhenItLoads) {
+    const char* controller = R"({"triggers": ["open"], "states": [{"name": "A", "clip": "c"}],
+        "transitions": [{"from": "*", "to": "A", "trigger": "open"}],
+        "clips": {"c": {"length": 1, "events": [{"time": 0, "op": "Ping"}, {"time": 0.5, "op": "Pnig"},
+                                               {"time": 1, "op": "Add", "arg": "two"}]}}})";
+    test::StageFixture f(R"({"objects": []})", {{"Animations/D.controller.json", 0, controller}});
+    Stage stage;
+    InstallNullBackend(stage);
+    LogCapture log;
+    LoadStageText(stage, R"({"objects": [
+        {"name": "D", "components": [{"type": "Animator", "controller": "Animations/D"}, {"type": "Probe"},
+                                     {"type": "SetMaskAni", "trigger": "opne"}]},
+        {"name": "B", "components": [{"type": "Everything", "onPoke": [
+            {"target": "D:Animator", "op": "SetTrigger", "arg": "open"},
+            {"target": "D", "op": "SetTrigger", "arg": "close"}]}]}]})",
+                  "stage.json", f.dir);
+    const std::string ctl = "of 'Animations/D'";
+    for (const std::string& said : {
+             "stage.json: /objects/0 \"D\"/components/0 Animator/controller: the event of clip 'c' at 0.5 s " + ctl +
+                 " calls 'Pnig', which no component of 'D' has (did you mean 'Ping'?)",
+             "stage.json: /objects/0 \"D\"/components/0 Animator/controller: the event of clip 'c' at 1 s " + ctl +
+                 ": Add takes an int argument",
+             std::string("stage.json: /objects/0 \"D\"/components/2 SetMaskAni/trigger: animation controller "
+                         "'Animations/D' has no trigger named 'opne' (did you mean 'open'?)"),
+             std::string("stage.json: /objects/1 \"B\"/components/0 Everything/onPoke/1/arg: animation controller "
+                         "'Animations/D' has no trigger named 'close'"),
+         })
+        EXPECT_TRUE(log.Contains(LogLevel::error, said)) << said;
+    EXPECT_EQ(log.Count(LogLevel::error), 4u);
 }
 
 }  // namespace

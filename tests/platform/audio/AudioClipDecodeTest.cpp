@@ -141,7 +141,8 @@ TEST(AudioClipDecode, AChannelFromAStageFilePlaysItsClipAndABrokenClipIsNamed) {
     StageLoadResult r = LoadStageText(stage, text, "stage.json", dir.path());
     ASSERT_TRUE(r.loaded);
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_NE(r.errors[0].find("/objects/1/components/0/clip"), std::string::npos) << r.errors[0];
+    EXPECT_NE(r.errors[0].find("/objects/1 \"Broken\"/components/0 AudioSource/clip"), std::string::npos)
+        << r.errors[0];
     EXPECT_TRUE(log.Contains(LogLevel::error, "broken.wav: cannot be decoded: not a RIFF/WAVE file"));
 
     stage.Play();

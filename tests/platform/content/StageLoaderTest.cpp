@@ -8,6 +8,7 @@
 #include "content/ResourceRoot.h"
 #include "content/Resources.h"
 #include "content/StageLoader.h"
+#include "platform/content/BrokenStages.h"
 #include "platform/content/TempFolder.h"
 #include "runtime/Log.h"
 #include "support/Probe.h"
@@ -78,22 +79,7 @@ TEST(StageLoader, ReadsObjectsComponentsFieldsTemplatesAndReferences) {
     EXPECT_EQ(stage.Find("Canvas/Button")->transform().localPosition(), (Vector3{-400, -300, 0}));
 }
 
-struct Broken {
-    const char* name;
-    std::string text;
-    bool loaded;
-    std::string message;  // the first error must contain this
-};
-
 class BrokenStage : public ::testing::TestWithParam<Broken> {};
-
-// `depth` objects, each the only child of the one before.
-std::string Nested(int depth) {
-    std::string text = R"({"objects": [)";
-    for (int i = 0; i < depth; ++i) text += R"({"name": "o", "children": [)";
-    for (int i = 0; i < depth; ++i) text += "]}";
-    return text + "]}";
-}
 
 TEST_P(BrokenStage, IsReportedWithFileAndPlace) {
     LogCapture log;
@@ -106,70 +92,8 @@ TEST_P(BrokenStage, IsReportedWithFileAndPlace) {
     EXPECT_TRUE(log.Contains(LogLevel::error, GetParam().message));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BrokenStage,
-    ::testing::Values(
-        Broken{"InvalidJson", "{\n  \"objects\": [\n    {\"name\": }\n  ]\n}", false, "/: invalid JSON at line 3, column 14"},
-        Broken{"NotAnObject", "[1, 2]", false, "/: expected an object"},
-        Broken{"UnknownStageKey", R"({"object": []})", true, "/object: unknown stage key"},
-        Broken{"ObjectsNotAList", R"({"objects": {}})", true, "/objects: expected a list of objects, got object"},
-        Broken{"NamelessObject", R"({"objects": [{"tag": "x"}]})", true, "/objects/0: an object needs a \"name\""},
-        Broken{"UnknownObjectKey", R"({"objects": [{"name": "a", "colour": 1}]})", true, "/objects/0/colour: unknown object key"},
-        Broken{"UnknownComponent", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", true,
-               "/objects/0/components/0/type: unknown component type 'Nope'"},
-        Broken{"UnknownField", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "cnt": 1}]}]})", true,
-               "/objects/0/components/0/cnt: 'Probe' has no field named 'cnt' (did you mean 'count'?)"},
-        Broken{"WrongFieldType", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": "3"}]}]})",
-               true, "/objects/0/components/0/count: expected int, got string"},
-        Broken{"BadEnumName",
-               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "mood": "sad"}]}]})", true,
-               "/objects/0/components/0/mood: unknown value 'sad'"},
-        Broken{"DanglingReference",
-               R"({"objects": [{"name": "a", "components": [{"type": "Probe", "target": "a/b"}]}]})", true,
-               "/objects/0/components/0/target: reference 'a/b' resolves to nothing"},
-        Broken{"ReferenceWithoutTheComponent",
-               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "probe": "a"}]}]})", true,
-               "/objects/0/components/0/probe: reference 'a' has no matching component"},
-        Broken{"HookToMissingOperation",
-               R"({"objects": [{"name": "a", "components": [{"type": "Probe"},
-                  {"type": "Everything", "onPoke": [{"target": "a", "op": "Pong"}]}]}]})",
-               true, "/objects/0/components/1/onPoke/0/op: 'a' has no operation named 'Pong'"},
-        Broken{"ObjectOperationWithAnUnfitArgument",
-               R"({"objects": [{"name": "a", "components": [
-                  {"type": "Everything", "onPoke": [{"target": "a", "op": "SetActive", "arg": "yes"}]}]}]})",
-               true, "/objects/0/components/0/onPoke/0/arg: SetActive takes a bool argument"},
-        Broken{"NestedRecordUnknownField",
-               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "pieces": [{"lable": "x"}]}]}]})",
-               true, "/objects/0/components/0/pieces/0/lable: unknown field of Piece"},
-        // Hostile numbers and shapes: each an error with its place, never an abort or a wrapped value.
-        Broken{"NumberBeyondDouble", "{\"objects\": [{\"name\": \"a\",\n \"position\": [1e400, 0]}]}", false,
-               "/: invalid JSON at line 2, column 15: number overflow parsing '1e400'"},
-        Broken{"IntBeyondInt",
-               R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
-               true, "/objects/0/components/0/count: 18446744073709551615 is out of range for an int"},
-        Broken{"FloatBeyondFloat",
-               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "v2": [0, 1e39]}]}]})", true,
-               "/objects/0/components/0/v2/1: 1e+39 is out of range for a float"},
-        Broken{"EnumNumberWithoutName",
-               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "mood": 99}]}]})", true,
-               "/objects/0/components/0/mood: unknown value 99; expected calm, eager or cross"},
-        Broken{"HookArgumentBeyondInt",
-               R"({"objects": [{"name": "a", "components": [{"type": "Probe"},
-                  {"type": "Everything", "onPoke": [{"target": "a", "op": "Add", "arg": 4294967296}]}]}]})",
-               true, "/objects/0/components/1/onPoke/0/arg: 4294967296 is out of range for an int"},
-        Broken{"KeyThatLooksLikeAPath", R"({"objects": [{"name": "a", "x/y~z": 1}]})", true,
-               "/objects/0/x~1y~0z: unknown object key"},
-        Broken{"JsonTooDeep", "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}", false,
-               "/: invalid JSON at line 1, column 1036: nested deeper than 1024 levels"},
-        Broken{"ObjectsTooDeep", Nested(300), true,
-               "/objects/0" +
-                   [] {
-                       std::string w;
-                       for (int i = 1; i < 256; ++i) w += "/children/0";
-                       return w;
-                   }() +
-                   "/children: objects nest deeper than 256 levels here; these are left out"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BrokenStage, ::testing::ValuesIn(BrokenStages()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageLoader, NumbersOutsideTheirLimitsAreHeldToTheNearerEndWithAWarning) {
     LogCapture log;
@@ -179,14 +103,16 @@ TEST(StageLoader, NumbersOutsideTheirLimitsAreHeldToTheNearerEndWithAWarning) {
       {"name": "b", "components": [{"type": "Everything", "level": 65536, "share": 3}]}]})",
                                       "demo/stage.json", ".");
     EXPECT_TRUE(r.errors.empty());
-    EXPECT_EQ(r.warnings, (std::vector<std::string>{
-                              "demo/stage.json: /objects/0/components/0/level: 0 is outside the limits of this field "
-                              "(1 to 10); 1 is used",
-                              "demo/stage.json: /objects/0/components/0/share: -2.5 is outside the limits of this "
-                              "field (at least 0); 0 is used",
-                              "demo/stage.json: /objects/1/components/0/level: 65536 is outside the limits of this "
-                              "field (1 to 10); 10 is used",
-                          }));
+    EXPECT_EQ(
+        r.warnings,
+        (std::vector<std::string>{
+            "demo/stage.json: /objects/0 \"a\"/components/0 Everything/level: 0 is outside the limits of this field "
+            "(1 to 10); 1 is used",
+            "demo/stage.json: /objects/0 \"a\"/components/0 Everything/share: -2.5 is outside the limits of this "
+            "field (at least 0); 0 is used",
+            "demo/stage.json: /objects/1 \"b\"/components/0 Everything/level: 65536 is outside the limits of this "
+            "field (1 to 10); 10 is used",
+        }));
     EXPECT_EQ(log.Count(LogLevel::warning), 3u);
     EXPECT_EQ(stage.Find("a")->GetComponent<Everything>()->level, 1);
     EXPECT_EQ(stage.Find("a")->GetComponent<Everything>()->share, 0.f);

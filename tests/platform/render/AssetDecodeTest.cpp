@@ -111,8 +111,10 @@ TEST(MaterialFiles, AreSharedAssetsThatStageFilesName) {
         {"name": "Other", "components": [{"type": "SpriteRenderer", "material": "Materials/LightArea"}]},
         {"name": "Odd", "components": [{"type": "SpriteRenderer", "material": "Materials/Odd"}]}]})");
     ASSERT_EQ(load.errors.size(), 1u);
-    EXPECT_NE(load.errors[0].find("/objects/2/components/0/material: material 'Materials/Odd' cannot be decoded"),
-              std::string::npos);
+    EXPECT_NE(
+        load.errors[0].find(
+            "/objects/2 \"Odd\"/components/0 SpriteRenderer/material: material 'Materials/Odd' cannot be decoded"),
+        std::string::npos);
     EXPECT_TRUE(scene.log.Contains(LogLevel::error,
                                    "Odd.material.json: cannot be decoded: /shader: no shader named 'Standard'"));
 
@@ -156,10 +158,11 @@ TEST(AssetArguments, AHookGivesAnOperationThePictureItsPathNames) {
         {"target": "Ring", "op": "Frame", "arg": "Image/Logo/X"},
         {"target": "Ring", "op": "Frame", "arg": "Image/Logo/None"},
         {"target": "Ring", "op": "Frame", "arg": "../X"}]}]}]})");
-    EXPECT_EQ(r.errors, (std::vector<std::string>{
-                            "stage.json: /objects/1/components/0/onPoke/1/arg: sprite 'Image/Logo/None' not found",
-                            "stage.json: /objects/1/components/0/onPoke/2/arg: resource path '../X' is malformed: it "
-                            "goes up with '..'; resource paths stay inside the stage folder"}));
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"stage.json: /objects/1 \"Button\"/components/0 "
+                                                  "Everything/onPoke/1/arg: sprite 'Image/Logo/None' not found",
+                                                  "stage.json: /objects/1 \"Button\"/components/0 "
+                                                  "Everything/onPoke/2/arg: resource path '../X' is malformed: it "
+                                                  "goes up with '..'; resource paths stay inside the stage folder"}));
     scene.stage.Play();
     scene.stage.Find("Button")->GetComponent<Everything>()->onPoke.Fire();
     auto& framer = *scene.stage.Find("Ring")->GetComponent<Framer>();
