@@ -40,7 +40,7 @@ Recorder::Job Recorder::TakeSpare() {
     return j;
 }
 
-void Recorder::Picture(double seconds, const uint8_t* rgba, int pitch, int width, int height) {
+void Recorder::Picture(double seconds, std::vector<uint8_t>& bgra, int width, int height) {
     if (width != width_ || height != height_) {
         if (!saidSize_) Log::Warning("the window changed size: the recording keeps its first size and leaves frames of other sizes out");
         saidSize_ = true;
@@ -51,9 +51,7 @@ void Recorder::Picture(double seconds, const uint8_t* rgba, int pitch, int width
     lastPicture_ = frame;
     Job job = TakeSpare();
     job.picture = true;
-    job.pixels.resize(size_t(width) * size_t(height) * 4);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rgba + size_t(y) * size_t(pitch), size_t(width) * 4, job.pixels.data() + size_t(y) * size_t(width) * 4);
+    job.pixels.swap(bgra);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return queue_.size() < kMostPending || failed_; });
     queue_.push_back(std::move(job));
@@ -81,7 +79,7 @@ void Recorder::Work() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        const bool ok = job.picture ? writer_->AddPicture(job.pixels.data(), 4, width_ * 4)
+        const bool ok = job.picture ? writer_->AddPicture(job.pixels.data(), VideoWriter::Layout::bgra, width_ * 4)
                                     : writer_->AddSound(job.sound.data(), int64_t(job.sound.size() / size_t(channels_)));
         std::lock_guard lock(mutex_);
         if (!ok) failed_ = true;

@@ -14,7 +14,7 @@
 namespace ts {
 
 // A run recorded to a video file: the frames the stage renders and the sound the mixer plays,
-// encoded on a thread of its own so that a frame only pays for a copy. The frame thread waits
+// encoded on a thread of its own so that a frame only hands its pixels over. The frame thread waits
 // when the encoder falls a few frames behind, so a slow machine records every frame in a bounded
 // amount of memory.
 class Recorder {
@@ -25,8 +25,10 @@ public:
                                            int soundRate, int channels, std::string& error);
     ~Recorder();
 
-    // A frame rendered at stage time `seconds`; frames of another size are left out, said once.
-    void Picture(double seconds, const uint8_t* rgba, int pitch, int width, int height);
+    // A frame rendered at stage time `seconds`, tightly packed BGRA rows, taken by swapping
+    // `bgra` for a buffer the encoder is done with; frames of another size are left out, said
+    // once.
+    void Picture(double seconds, std::vector<uint8_t>& bgra, int width, int height);
     void Sound(const int16_t* samples, size_t count);
     // Writes what is left and the end of the file; false with `error` when the file is not whole.
     bool Finish(std::string& error);
@@ -34,7 +36,7 @@ public:
 private:
     struct Job {
         bool picture = false;
-        std::vector<uint8_t> pixels;  // picture: RGBA rows
+        std::vector<uint8_t> pixels;  // picture: BGRA rows
         std::vector<float> sound;
     };
     Recorder(std::unique_ptr<VideoWriter> writer, int width, int height, int fps, int channels);

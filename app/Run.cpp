@@ -226,8 +226,8 @@ bool Host::StartRecording(std::string& error) {
     recorder_ = Recorder::Start(options_.record, w, h, kDefaultFrameRate, kMixRate, kMixChannels, error);
     if (!recorder_) return false;
     Recorder& r = *recorder_;
-    backend_->renderOut().TapFrames([&r, this](const uint8_t* rgba, int pitch, int width, int height) {
-        r.Picture(stage_.clock().unscaledTime(), rgba, pitch, width, height);
+    backend_->renderOut().TapFrames([&r, this](std::vector<uint8_t>& bgra, int width, int height) {
+        r.Picture(stage_.clock().unscaledTime(), bgra, width, height);
     });
     backend_->audio().TapSound([&r](const int16_t* samples, size_t count) { r.Sound(samples, count); });
     return true;

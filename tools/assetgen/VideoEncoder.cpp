@@ -45,7 +45,7 @@ void EncodeVideo(const std::filesystem::path& file, const VideoFormat& fmt, cons
                 }
             });
         for (auto& t : threads) t.join();
-        for (int k = 0; ok && k < count; ++k) ok = writer->AddPicture(batch[size_t(k)].data(), 3, fmt.width * 3);
+        for (int k = 0; ok && k < count; ++k) ok = writer->AddPicture(batch[size_t(k)].data(), ts::VideoWriter::Layout::rgb, fmt.width * 3);
     }
     if (ok && sound) ok = writer->AddSound(sound->samples.data(), int64_t(sound->samples.size()));
     if (ok) ok = writer->Finish();

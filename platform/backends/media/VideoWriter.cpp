@@ -107,6 +107,9 @@ struct VideoWriter::Impl {
             // A recording is encoded while the run goes on; a generated asset can take its time.
             av_opt_set(picture->priv_data, "preset", spec.reproducible ? "veryfast" : "ultrafast", 0);
             av_opt_set(picture->priv_data, "crf", "22", 0);
+            // One thread: ultrafast keeps up with the frames on its own, and x264's frame threads
+            // (one and a half a core) slow the frame thread they run beside more than they gain.
+            picture->thread_count = 1;
         } else if (name == "libvpx-vp9") {
             av_opt_set(picture->priv_data, "deadline", "realtime", 0);
             av_opt_set(picture->priv_data, "cpu-used", "8", 0);
@@ -237,11 +240,13 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& file
     return std::unique_ptr<VideoWriter>(new VideoWriter(std::move(impl)));
 }
 
-bool VideoWriter::AddPicture(const uint8_t* pixels, int bytesPerPixel, int stride) {
+bool VideoWriter::AddPicture(const uint8_t* pixels, Layout layout, int stride) {
     if (!error_.empty()) return false;
     Impl& o = *impl_;
     try {
-        const AVPixelFormat from = bytesPerPixel == 4 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+        const AVPixelFormat from = layout == Layout::rgb    ? AV_PIX_FMT_RGB24
+                                   : layout == Layout::rgba ? AV_PIX_FMT_RGBA
+                                                            : AV_PIX_FMT_BGRA;
         if (o.scaleFrom != from) {
             sws_freeContext(o.scale);
             o.scale = sws_getContext(o.picture->width, o.picture->height, from, o.picture->width, o.picture->height,

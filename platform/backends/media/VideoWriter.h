@@ -33,9 +33,11 @@ public:
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
 
-    // One picture, the next in time: rows of `width` pixels, RGB (3 bytes) or RGBA (4), the
-    // first row at the top.
-    bool AddPicture(const uint8_t* pixels, int bytesPerPixel, int stride);
+    // How a picture's pixels lie in memory, byte by byte.
+    enum class Layout { rgb, rgba, bgra };
+    // One picture, the next in time: rows of `width` pixels, `stride` bytes apart, the first
+    // row at the top.
+    bool AddPicture(const uint8_t* pixels, Layout layout, int stride);
     // `frames` sample frames of `soundChannels` interleaved floats in -1..1.
     bool AddSound(const float* samples, int64_t frames);
     // Flushes the encoders and writes the end of the file.

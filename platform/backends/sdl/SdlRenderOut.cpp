@@ -216,8 +216,8 @@ void SdlRenderOut::Present(const DrawList& list) {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         tapped_.resize(size_t(w) * size_t(h) * 4);
         if (w > 0 && h > 0 &&
-            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tapped_.data(), w * 4) == 0)
-            frameTap_(tapped_.data(), w * 4, w, h);
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_BGRA32, tapped_.data(), w * 4) == 0)
+            frameTap_(tapped_, w, h);
     }
     SDL_RenderPresent(renderer_);
     EndFrame();

@@ -38,10 +38,12 @@ public:
     // Files that could not be written, each also logged as an error.
     const std::vector<std::string>& failedCaptures() const { return failedCaptures_; }
 
-    // Every frame drawn from now on, as RGBA rows from the top, before it is shown; the rows
-    // are valid during the call only.
+    // Every frame drawn from now on, before it is shown, as rows of `width` BGRA pixels from the
+    // top, tightly packed (bytes blue, green, red, alpha: the software renderer's own order, read
+    // back without a conversion). The tap may take the pixels by swapping the vector for another
+    // (of any size): a recording keeps the frame without a copy.
     void OutputSize(int& width, int& height) const { SDL_GetRendererOutputSize(renderer_, &width, &height); }
-    using FrameTap = std::function<void(const uint8_t* rgba, int pitch, int width, int height)>;
+    using FrameTap = std::function<void(std::vector<uint8_t>& bgra, int width, int height)>;
     void TapFrames(FrameTap tap) { frameTap_ = std::move(tap); }
 
     // Drawn over every frame after the stage's list, until set again (null: nothing): the
@@ -84,7 +86,7 @@ private:
     std::vector<std::string> failedCaptures_;
     FrameTap frameTap_;
     const DrawList* overlay_ = nullptr;
-    std::vector<uint8_t> tapped_;  // the tapped frame's pixels, kept to be reused
+    std::vector<uint8_t> tapped_;  // the tapped frame's pixels, or what the tap gave back
 };
 
 }  // namespace ts
