@@ -37,6 +37,12 @@ std::string Choices(const EnumNames& names) {
     return out;
 }
 
+std::string UnknownEnumName(const EnumNames& names, const std::string& given) {
+    std::vector<std::string_view> known;
+    for (const auto& [name, value] : names.entries()) known.push_back(name);
+    return "unknown value '" + given + "'" + SuggestName(given, known) + "; expected " + Choices(names);
+}
+
 std::optional<int> IntOf(const Json& j) {
     if (j.is_number_unsigned()) {
         const uint64_t u = j.get<uint64_t>();

@@ -29,6 +29,8 @@ struct FieldTraits;  // no default: an unsupported field kind fails to compile
 
 std::string JsonTypeName(const Json& j);
 std::string Choices(const EnumNames& names);  // "a, b or c"
+// "unknown value 'yelow' (did you mean 'yellow'?); expected a, b or c"
+std::string UnknownEnumName(const EnumNames& names, const std::string& given);
 std::string DescribeObject(const Object* o);  // "path" or "path:Type" for messages and saving
 
 // Reads value into `out`; on a mismatch reports "expected <kind>, got <json type>" and leaves
@@ -124,7 +126,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
             if (auto val = names.Value(j.get<std::string>()))
                 v = E(*val);
             else
-                ctx.Error(w, "unknown value '" + j.get<std::string>() + "'; expected " + Choices(names));
+                ctx.Error(w, UnknownEnumName(names, j.get<std::string>()));
         } else if (j.is_number_integer()) {
             std::optional<int> n = IntOf(j);
             if (n && names.Name(*n))

@@ -38,7 +38,11 @@ inline const std::vector<Broken>& BrokenStages() {
         Broken{"WrongFieldType", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": "3"}]}]})",
                true, "/objects/0 \"a\"/components/0 Probe/count: expected int, got string"},
         Broken{"BadEnumName", R"({"objects": [{"name": "a", "components": [{"type": "Everything", "mood": "sad"}]}]})",
-               true, "/objects/0 \"a\"/components/0 Everything/mood: unknown value 'sad'"},
+               true, "/objects/0 \"a\"/components/0 Everything/mood: unknown value 'sad'; expected calm, eager or cross"},
+        Broken{"EnumNameNearAKnownOne",
+               R"({"objects": [{"name": "a", "components": [{"type": "Everything", "mood": "eagre"}]}]})", true,
+               "/objects/0 \"a\"/components/0 Everything/mood: unknown value 'eagre' (did you mean 'eager'?); expected "
+               "calm, eager or cross"},
         Broken{"DanglingReference",
                R"({"objects": [{"name": "a", "components": [{"type": "Probe", "target": "a/b"}]}]})", true,
                "/objects/0 \"a\"/components/0 Probe/target: reference 'a/b' resolves to nothing"},
