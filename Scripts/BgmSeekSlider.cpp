@@ -19,9 +19,7 @@ TS_REGISTER_TYPE(BgmSeekSlider)
 void BgmSeekSlider::OnFirstFrame() {
     if (!slider) return;
     slider->SetMinValue(0);
-    listener_ = slider->onValueChanged.AddListener([self = Ref<BgmSeekSlider>(this)](const Value& v) {
-        if (const float* f = std::get_if<float>(&v); f && self && !self->showing_) self->Seek(*f);
-    });
+    listener_ = ListenFor(slider->onValueChanged, *this, &BgmSeekSlider::Seek);
 }
 
 void BgmSeekSlider::OnDestroyed() {
@@ -39,7 +37,7 @@ void BgmSeekSlider::OnFrame() {
 }
 
 void BgmSeekSlider::Seek(float seconds) {
-    if (!panel) return;
+    if (showing_ || !panel) return;
     if (panel->isPlayBgm)
         panel->SetBgmTime(seconds);
     else if (Ref<AudioSource>& source = panel->bgmSource; source && source->isPaused())

@@ -47,13 +47,7 @@ CircuitFlowLines::CircuitFlowLines()
                           .maxPathLength = 5,
                           .flowSpeed = 0.8f,
                           .intensity = 2.5f,
-                          .colorRange = DefaultColorRange()}) {}
-
-Gradient CircuitFlowLines::DefaultColorRange() {
-    Gradient g;
-    g.SetKeys({{{0.75f, 0.85f, 1, 1}, 0}, {Color::white(), 1}}, {{1, 0}, {1, 1}});
-    return g;
-}
+                          .colors = {{{0.75f, 0.85f, 1, 1}, 0}, {Color::white(), 1}}}) {}
 
 void CircuitFlowLines::StyleRenderer(LineRenderer& lr) const { lr.numCapVertices = 2; }
 

@@ -41,8 +41,6 @@ public:
     };
     const Line& line(size_t i) const { return static_cast<const Line&>(*lines().at(i)); }
 
-    static Gradient DefaultColorRange();
-
     float ComputeArmAngle(int index) const;  // degrees
     // One path whose arm part is `totalLength` long, leaving along `armAngle` (degrees). Valid
     // until the next call.

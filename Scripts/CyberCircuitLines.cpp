@@ -39,13 +39,7 @@ CyberCircuitLines::CyberCircuitLines()
                           .maxPathLength = 8,
                           .flowSpeed = 0.8f,
                           .intensity = 2,
-                          .colorRange = DefaultColorRange()}) {}
-
-Gradient CyberCircuitLines::DefaultColorRange() {
-    Gradient g;
-    g.SetKeys({{{0.2f, 0.7f, 1, 1}, 0}, {{0.4f, 1, 0.9f, 1}, 0.5f}, {Color::white(), 1}}, {{1, 0}, {1, 1}});
-    return g;
-}
+                          .colors = {{{0.2f, 0.7f, 1, 1}, 0}, {{0.4f, 1, 0.9f, 1}, 0.5f}, {Color::white(), 1}}}) {}
 
 void CyberCircuitLines::StyleRenderer(LineRenderer& lr) const {
     lr.numCapVertices = 0;

@@ -35,8 +35,6 @@ public:
     // Right, up, left, down: from heading d, d + 1 turns left, d + 3 right, d + 2 goes back.
     static const std::array<Vector3, 4> Dirs;
 
-    static Gradient DefaultColorRange();
-
     // One walk of `totalLength` (local units) with `frequency` nodes per unit. Valid until the
     // next call.
     std::span<const Vector3> GeneratePath(float totalLength, float frequency);

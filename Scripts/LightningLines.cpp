@@ -43,13 +43,7 @@ LightningLines::LightningLines()
                           .maxPathLength = 6,
                           .flowSpeed = 1.2f,
                           .intensity = 2,
-                          .colorRange = DefaultColorRange()}) {}
-
-Gradient LightningLines::DefaultColorRange() {
-    Gradient g;
-    g.SetKeys({{{0.4f, 0.8f, 1, 1}, 0}, {Color::white(), 1}}, {{1, 0}, {1, 1}});
-    return g;
-}
+                          .colors = {{{0.4f, 0.8f, 1, 1}, 0}, {Color::white(), 1}}}) {}
 
 void LightningLines::StyleRenderer(LineRenderer& lr) const { lr.numCapVertices = 2; }
 

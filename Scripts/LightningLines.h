@@ -48,8 +48,6 @@ public:
     };
     const Line& line(size_t i) const { return static_cast<const Line&>(*lines().at(i)); }
 
-    static Gradient DefaultColorRange();
-
     // One path of `totalLength` (local units) with `frequency` segments per unit; in Directional
     // mode along `directionalAngle` (degrees). Valid until the next call.
     std::span<const Vector3> GeneratePath(float totalLength, float frequency, float directionalAngle);

@@ -48,8 +48,9 @@ LineEffect::LineEffect(const Defaults& d)
       minPathLength(d.minPathLength),
       maxPathLength(d.maxPathLength),
       flowSpeed(d.flowSpeed),
-      intensity(d.intensity),
-      colorRange(d.colorRange) {}
+      intensity(d.intensity) {
+    colorRange.SetKeys(d.colors, {{1, 0}, {1, 1}});
+}
 
 void LineEffect::OnActivate() { Init(); }
 void LineEffect::OnFrame() {

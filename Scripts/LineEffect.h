@@ -81,7 +81,7 @@ protected:
     struct Defaults {
         int lineCount;
         float minWidth, maxWidth, minPathLength, maxPathLength, flowSpeed, intensity;
-        Gradient colorRange;
+        std::vector<GradientColorKey> colors;  // of colorRange, opaque from end to end
     };
     explicit LineEffect(const Defaults& d);
 

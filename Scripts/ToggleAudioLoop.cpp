@@ -27,9 +27,7 @@ void ToggleAudioLoop::OnFirstFrame() {
     } else if (audioSource) {
         loopToggle->SetIsOn(audioSource->loop);
     }
-    listener_ = loopToggle->onValueChanged.AddListener([self = Ref<ToggleAudioLoop>(this)](const Value& v) {
-        if (const bool* on = std::get_if<bool>(&v); on && self) self->OnToggleChanged(*on);
-    });
+    listener_ = ListenFor(loopToggle->onValueChanged, *this, &ToggleAudioLoop::OnToggleChanged);
 }
 
 void ToggleAudioLoop::OnDestroyed() {

@@ -27,9 +27,7 @@ void ToggleSaver::OnFirstFrame() {
     if (!targetToggle) return;
     Preferences* p = Preferences::Of(stage());
     if (p && p->HasKey(saveKey)) targetToggle->SetIsOn(p->GetInt(saveKey) == 1);
-    listener_ = targetToggle->onValueChanged.AddListener([self = Ref<ToggleSaver>(this)](const Value& v) {
-        if (const bool* on = std::get_if<bool>(&v); on && self) self->OnToggleValueChanged(*on);
-    });
+    listener_ = ListenFor(targetToggle->onValueChanged, *this, &ToggleSaver::OnToggleValueChanged);
 }
 
 void ToggleSaver::OnDestroyed() {

@@ -26,10 +26,7 @@ TS_REGISTER_TYPE(VolumeSlider)
 void VolumeSlider::OnFirstFrame() {
     InitializeUI();
     LoadVolume();
-    if (volumeSlider)
-        listener_ = volumeSlider->onValueChanged.AddListener([self = Ref<VolumeSlider>(this)](const Value& v) {
-            if (const float* f = std::get_if<float>(&v); f && self) self->SetVolume(*f);
-        });
+    if (volumeSlider) listener_ = ListenFor(volumeSlider->onValueChanged, *this, &VolumeSlider::SetVolume);
 }
 
 // Hidden or gone before the delay is over: the change is saved now.

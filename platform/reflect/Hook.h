@@ -63,4 +63,13 @@ private:
     ListenerId nextId_ = 1;
 };
 
+// A code listener that hands each firing with a T (a toggle's bool, a slider's float) to
+// `(owner.*op)(value)`, for as long as `owner` lives.
+template <class T, class C>
+ListenerId ListenFor(Hook& hook, C& owner, void (C::*op)(T)) {
+    return hook.AddListener([self = Ref<C>(&owner), op](const Value& v) {
+        if (const T* value = std::get_if<T>(&v); value && self) (self.get()->*op)(*value);
+    });
+}
+
 }  // namespace ts

@@ -190,7 +190,7 @@ TEST_F(Circuit, EachLineDrawsItsOwnWindowAfterItsColour) {
     float width = Random::Range(0.02f, 0.06f);
     float length = Random::Range(2.f, 5.f);
     Points path = Path(length, 45);
-    Color color = CircuitFlowLines::DefaultColorRange().Evaluate(Random::value());
+    Color color = fx.colorRange.Evaluate(Random::value());
     float v = Random::Range(0.1f, 0.25f);
 
     Random::Seed(21);

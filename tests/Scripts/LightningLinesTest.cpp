@@ -207,7 +207,7 @@ TEST_F(Bolt, RebuildDrawsWidthLengthFrequencyPathThenColour) {
     float length = Random::Range(2.f, 6.f);
     float frequency = Random::Range(0.8f, 2.5f);
     Points path = Path(length, frequency);
-    Color color = LightningLines::DefaultColorRange().Evaluate(Random::value());
+    Color color = fx.colorRange.Evaluate(Random::value());
 
     Random::Seed(11);
     fx.Generate();

@@ -25,7 +25,8 @@ public:
         static const TypeInfo t = TypeBuilder<PlainLines>("PlainLines", &LineEffect::StaticType()).Build();
         return t;
     }
-    PlainLines() : LineEffect(Defaults{3, 0.05f, 0.1f, 1, 1, 1, 2, White()}) {}
+    PlainLines()
+        : LineEffect(Defaults{3, 0.05f, 0.1f, 1, 1, 1, 2, {{{0.5f, 0.25f, 1, 1}, 0}, {{0.5f, 0.25f, 1, 1}, 1}}}) {}
 
     float v = 0.125f;
     bool reversed = false;
@@ -45,13 +46,6 @@ protected:
     void StyleRenderer(LineRenderer& lr) const override { lr.numCapVertices = 2; }
     float HalfWidth(const Line&) const override { return v; }
     bool ReversedFlow() const override { return reversed; }
-
-private:
-    static Gradient White() {
-        Gradient g;
-        g.SetKeys({{{0.5f, 0.25f, 1, 1}, 0}, {{0.5f, 0.25f, 1, 1}, 1}}, {{1, 0}, {1, 1}});
-        return g;
-    }
 };
 
 using Keys = std::vector<GradientAlphaKey>;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/StageLoader.h"
+#include "core/Stage.h"
 #include "reflect/Hook.h"
 #include "runtime/Log.h"
 #include "support/Probe.h"
@@ -46,6 +47,20 @@ TEST(HookListeners, RemovalDuringAFiringTakesEffectAtOnce) {
     h.Fire();
     EXPECT_EQ(heard, "133");
     EXPECT_FALSE(h.empty());
+}
+
+TEST(HookListeners, ListenForHandsOnlyItsKindOfValueAndOnlyWhileItsOwnerLives) {
+    Stage stage;
+    GameObject* owner = stage.CreateObject("owner");
+    auto* probe = owner->AddComponent<Probe>();
+    Hook h;
+    ListenFor(h, *probe, &Probe::Add);
+    h.Fire(3);
+    h.Fire(2.5f);  // a float is not an int
+    h.Fire();
+    EXPECT_EQ(probe->count, 3);
+    stage.DestroyImmediate(owner);
+    h.Fire(4);  // nobody left to hand it to
 }
 
 // Bindings that call back into themselves: each stops a few levels in with one error, instead
