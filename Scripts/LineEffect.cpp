@@ -34,6 +34,7 @@ const TypeInfo& LineEffect::StaticType() {
                                   .Op("Play", &LineEffect::Play)
                                   .Op("Stop", &LineEffect::Stop)
                                   .Op("Regenerate", &LineEffect::Regenerate)
+                                  .Command("Generate")
                                   .Reading("_playing", [](const LineEffect& e) { return e.isPlaying(); })
                                   .Reading("_lineCount", [](const LineEffect& e) { return int(e.lines().size()); })
                                   .Build();

@@ -39,10 +39,15 @@ const TypeInfo& MultiLogoList::StaticType() {
             .Reading("cachedChildCount", [](const M& m) { return m.cachedChildCount; })
             .Reading("positions", [](const M& m) { return m.Positions(); })
             .Op("Refresh", &M::Refresh)
+            .Command("Refresh")
             .Op("AddLogo", +[](M& m, std::shared_ptr<Sprite> s) { m.AddLogo(std::move(s)); })
+            .Command("Add Logo")
             .Op("ClearAllImages", &M::ClearAllImages)
+            .Command("Clear All Images")
             .Op("ConvertChildrenToCurrentMode", &M::ConvertChildrenToCurrentMode)
+            .Command("转换子物体到当前模式")
             .Op("DumpLayout", &M::DumpLayout)
+            .Command("打印布局诊断")
             .Build();
     return t;
 }

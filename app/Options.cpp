@@ -4,16 +4,22 @@
 #include <cmath>
 #include <string_view>
 
+#include "DesignCommands.h"
+
 namespace ts {
 
 const char* const kUsage =
     "usage: toystage [options] [STAGE_DIR]\n"
     "       toystage check [--strict] [--json] [STAGE_DIR]\n"
+    "       toystage --design [--run Path:Type.Operation]... [--save] [STAGE_DIR]\n"
     "\n"
     "Runs a stage folder (default: the bundled demo stage) in a window. check loads it and\n"
     "every file it names without a window and prints each problem as file: /json/pointer:\n"
     "message, then a count; it fails on errors, and on warnings too with --strict; --json\n"
     "prints the problems as a list of {file, pointer, level, message}.\n"
+    "--design opens the stage without playing it: only what runs while a stage is edited\n"
+    "runs, and F2 (or the Commands button) lists the components' design-time commands\n"
+    "(docs/design-mode.md).\n"
     "\n"
     "  --headless            no window and no sound card: draw and mix in memory, 1/60 s frames\n"
     "  --seconds S           stop after S seconds of stage time (headless default: the end of the\n"
@@ -39,10 +45,18 @@ const char* const kUsage =
     "                        the script among them), let the stage settle and check it; a failure\n"
     "                        is written as an input script that replays it (docs/monkey.md)\n"
     "  --monkey-out FILE     where that script goes (default: monkey-SEED.road here)\n"
+    "  --design              open the stage without playing it, to edit it\n"
+    "  --run P:T.OP[=ARG]    design mode: run the design-time command OP of the component of type\n"
+    "                        T on the object at path P, after the first frame; may be repeated\n"
+    "  --save                design mode: write what the commands changed back to stage.json,\n"
+    "                        leaving the rest of the file as it is\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
     "\n"
-    "Keys: F3 what the frames cost, F11 full screen, F12 screenshot, Escape back.\n"
+    "Keys: F3 what the frames cost, F11 full screen, F12 screenshot, Escape back; in design mode
+"
+    "F2 the commands.
+"
     "Exit status: 0 success, 1 the stage cannot be loaded or the run failed, 2 bad usage,\n"
     "3 a step of the input script failed or the monkey found a fault.\n";
 
@@ -96,6 +110,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             o.json = true;
         } else if (o.check && a.size() > 1 && a[0] == '-') {
             return Bad("check takes --strict, --json and a stage folder, not " + std::string(a));
+        } else if (a == "--design") {
+            o.design = true;
+        } else if (a == "--run") {
+            CommandSpec spec;
+            std::string error;
+            if (!takes()) return Bad("--run needs Path:Type.Operation");
+            if (!ParseCommandSpec(value, spec, error)) return Bad("--run: " + error);
+            o.runs.emplace_back(value);
+        } else if (a == "--save") {
+            o.save = true;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--audio-buffer") {
@@ -161,6 +185,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
         }
     }
     if (!haveStage) o.stageDir = std::move(defaultStage);
+    if (!o.design && (!o.runs.empty() || o.save)) return Bad("--run and --save work in design mode: add --design");
+    if (o.design && (o.monkey || !o.record.empty()))
+        return Bad(std::string(o.monkey ? "--monkey" : "--record") + " plays the stage; it does not go with --design");
     if (o.monkey && o.seconds) return Bad("--monkey runs until the stage settles; it takes no --seconds");
     if (o.seconds)
         for (const Screenshot& s : o.screenshots)

@@ -37,6 +37,9 @@ struct Options {
     bool check = false;              // `toystage check`: load, report the problems, do not run
     bool strict = false;             // check: warnings fail too
     bool json = false;               // check: the problems as a JSON list
+    bool design = false;             // open the stage without playing it
+    std::vector<std::string> runs;   // design-time commands, Path:Type.Operation[=ARG], in order
+    bool save = false;               // write the commands' changes back to stage.json
 };
 
 // What the command line asks for: a run with `options`, or an exit with `exitCode` after

@@ -40,7 +40,8 @@ double WallClock() {
 std::optional<double> RunLength(const Options& o, const std::optional<ScriptPlayer>& player) {
     if (o.seconds) return o.seconds;
     if (!o.headless || o.monkey) return std::nullopt;  // a window runs until it is closed, a monkey until it is done
-    if (!player && o.screenshots.empty()) return kHeadlessDefault;
+    // Commands run after the first design frame, and that is the whole run.
+    if (!player && o.screenshots.empty()) return o.runs.empty() ? kHeadlessDefault : 0;
     double end = player ? player->end() : 0;
     for (const Screenshot& s : o.screenshots) end = std::max(end, s.time);
     return end;
@@ -113,27 +114,52 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         return nullptr;
     }
     if (o.watch) host->watch_.emplace(o.stageDir);
+    for (const std::string& text : o.runs) {
+        CommandSpec spec;
+        DesignCommand command;
+        if (!ParseCommandSpec(text, spec, error) || !ResolveCommand(host->stage_, spec, command, error)) {
+            std::fprintf(stderr, "toystage: --run %s: %s\n", text.c_str(), error.c_str());
+            status = kExitBadUsage;
+            return nullptr;
+        }
+        host->commands_.push_back(std::move(command));
+    }
     if (o.monkey)
         host->monkey_ = std::make_unique<Monkey>(host->stage_, *o.monkey, seed, std::move(script),
                                                  std::move(expectations));
     else if (!o.script.empty())
         host->player_.emplace(host->stage_, std::move(script));
     host->length_ = RunLength(o, host->player_);
-    host->stage_.Play();
+    if (!o.design) host->stage_.Play();
     if (o.watch) host->ShowProblems("The stage's files have errors; it reloads once they are fixed.", loaded.errors);
     status = kExitOk;
     return host;
 }
 
+double Host::now() const { return options_.design ? designTime_ : stage_.clock().unscaledTime(); }
+
+void Host::RunCommands() {
+    commandsRun_ = true;
+    for (const DesignCommand& c : commands_) {
+        if (RunCommand(c)) {
+            Log::Info("ran " + c.text());
+        } else {
+            std::fprintf(stderr, "toystage: %s failed (see the log above)\n", c.text().c_str());
+            commandFailed_ = true;
+        }
+    }
+}
+
 bool Host::Frame() {
-    const double now = stage_.clock().unscaledTime();
+    const double now = this->now();
+    const uint64_t frames = options_.design ? designFrames_ : stage_.clock().frameCount();
     if (watch_ && watch_->Changed(now)) Reload();
     if (player_ && !player_->Play(now)) {
         scriptFailed_ = true;
         return false;
     }
     if (monkey_ && !monkey_->Play(now)) return false;
-    if (length_ && stage_.clock().frameCount() > 0 && now + kDueSlack >= *length_) return false;
+    if (length_ && frames > 0 && now + kDueSlack >= *length_) return false;
     const size_t allocations = HeapAllocationsOfThisThread();
     if (!backend_->PumpEvents() || Application::quitRequested) return false;
     double step = Stage::kFixedStep;
@@ -151,6 +177,13 @@ bool Host::Frame() {
         return true;
     });
     ShowOverlay();
+    if (options_.design) {
+        stage_.RunDesignFrame();
+        if (!commandsRun_) RunCommands();
+        designTime_ += step;
+        ++designFrames_;
+        return true;
+    }
     const double before = WallClock();
     stage_.RunFrame(step);
     const double whole = WallClock() - before;
@@ -182,7 +215,7 @@ void Host::Wait() {
 void Host::Reload() {
     watch_->Take();
     const double start = WallClock();
-    const ReloadResult r = ReloadStage(stage_, options_.stageDir);
+    const ReloadResult r = ReloadStage(stage_, options_.stageDir, !options_.design);
     for (const std::string& w : r.warnings) Log::Warning(w);
     for (const std::string& e : r.errors) Log::Error(e);
     const std::string count = std::to_string(r.errors.size()) + (r.errors.size() == 1 ? " error" : " errors");
@@ -236,8 +269,8 @@ bool Host::StartRecording(std::string& error) {
 double Host::nextFrameWait() const { return std::max(0.0, nextFrameAt_ - WallClock()); }
 
 int Host::Finish() {
-    const double ended = stage_.clock().unscaledTime();
-    int status = kExitOk;
+    const double ended = now();
+    int status = commandFailed_ ? kExitFailed : kExitOk;
     if (scriptFailed_) {
         std::fprintf(stderr, "toystage: %s\n", player_->failure().c_str());
         status = kExitScriptFailed;
@@ -274,8 +307,9 @@ int Host::Finish() {
         recorder_.reset();
     }
     if (options_.stats) std::fputs(stats_.Report().c_str(), stderr);
-    Log::Info("ran " + std::to_string(stage_.clock().frameCount()) + " frames (" + FormatSeconds(ended) + ") of " +
-              options_.stageDir);
+    const uint64_t frames = options_.design ? designFrames_ : stage_.clock().frameCount();
+    Log::Info("ran " + std::to_string(frames) + (options_.design ? " design" : "") + " frames (" +
+              FormatSeconds(ended) + ") of " + options_.stageDir);
     return status;
 }
 

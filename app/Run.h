@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignCommands.h"
 #include "FrameStats.h"
 #include "Monkey.h"
 #include "Options.h"
@@ -44,6 +45,8 @@ public:
     const std::string& problems() const { return problems_; }
 
 private:
+    double now() const;  // seconds of the run: the stage's clock, or design frames' (which stands still)
+    void RunCommands();  // --run, after the first design frame
     bool StartRecording(std::string& error);
     explicit Host(const Options& options);
     int ReportMonkey(double ended) const;  // writes the replay script of a failed monkey run
@@ -73,6 +76,12 @@ private:
     DrawList overlay_;          // while something is shown
     bool overlayStale_ = false;  // what it shows changed
     std::string problems_;      // the errors' panel; empty: none
+    // Design mode: the stage is not played; frames count the run's time.
+    double designTime_ = 0;  // seconds
+    uint64_t designFrames_ = 0;
+    std::vector<DesignCommand> commands_;  // --run, resolved at the start
+    bool commandsRun_ = false;
+    bool commandFailed_ = false;
 };
 
 // Open, Frame until it is over, Finish.

@@ -18,7 +18,7 @@ void Keep(const LogCapture& log, ReloadResult& into) {
 
 }  // namespace
 
-ReloadResult ReloadStage(Stage& stage, const std::filesystem::path& folder) {
+ReloadResult ReloadStage(Stage& stage, const std::filesystem::path& folder, bool play) {
     ReloadResult result;
     Resources* live = Resources::Of(stage);
     LogCapture log;
@@ -41,7 +41,7 @@ ReloadResult ReloadStage(Stage& stage, const std::filesystem::path& folder) {
     const StageLoadResult loaded = LoadStage(stage, folder);
     Keep(log, result);
     result.reloaded = loaded.loaded;
-    if (loaded.loaded) stage.Play();
+    if (loaded.loaded && play) stage.Play();
     return result;
 }
 

@@ -172,6 +172,12 @@ public:
                                             const std::string& w) { check(static_cast<const T&>(c), arg, ctx, w); };
         return *this;
     }
+    // Marks the operation registered last as a design-time command, offered under `label` by
+    // the design mode's command palette and run by `--run`.
+    TypeBuilder& Command(std::string label) {
+        info_.ops.back().command = std::move(label);
+        return *this;
+    }
     TypeBuilder& NotAddable() {
         info_.create = nullptr;
         return *this;

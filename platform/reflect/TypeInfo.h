@@ -70,6 +70,8 @@ struct OpInfo {
     // Optional: an argument a stage file gives, checked against the component it goes to once
     // the stage is loaded (a trigger's name against the animator's controller).
     std::function<void(const Component& target, const Value& arg, LoadContext& ctx, const std::string& where)> checkArg;
+    // Non-empty: a design-time command, which an editor offers under this label.
+    std::string command;
 };
 
 // Everything the stage loader, cloning and calls by name know about a component type.
@@ -90,6 +92,8 @@ struct TypeInfo {
 
     const FieldInfo* FindField(std::string_view field, const TypeInfo** level = nullptr) const;
     const OpInfo* FindOp(std::string_view op) const;
+    // Base type's operations first.
+    void ForEachOp(const std::function<void(const OpInfo& op)>& f) const;
     bool IsA(const TypeInfo& other) const;
     // Base type's fields first.
     void ForEachField(const std::function<void(const TypeInfo& level, const FieldInfo& field)>& f) const;
