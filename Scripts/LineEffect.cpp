@@ -107,6 +107,7 @@ void LineEffect::GenerateUnsafe() {
     BeginRebuild();
     for (int i = 0; i < count; ++i) {
         GameObject* go = stage().CreateObject("Line_" + std::to_string(i), &self);
+        go->transient = true;  // built again at every start, so a saved stage never keeps them
         auto* lr = go->AddComponent<LineRenderer>();
         lr->useWorldSpace = false;  // the pattern follows this object's transform
         lr->sortingLayerName = sortingLayerName;

@@ -5,6 +5,7 @@
 #include "OverlayPanel.h"
 #include "Recorder.h"
 #include "StageReload.h"
+#include "StageSave.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -114,6 +115,10 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         return nullptr;
     }
     if (o.watch) host->watch_.emplace(o.stageDir);
+    if (o.save && !(host->save_ = StageSave::Begin(host->stage_, o.stageDir, error))) {
+        std::fprintf(stderr, "toystage: --save: %s\n", error.c_str());
+        return nullptr;
+    }
     for (const std::string& text : o.runs) {
         CommandSpec spec;
         DesignCommand command;
@@ -305,6 +310,16 @@ int Host::Finish() {
             status = std::max(status, kExitFailed);
         }
         recorder_.reset();
+    }
+    if (save_ && commandFailed_) {
+        std::fprintf(stderr, "toystage: not saved: a command failed; %s/stage.json is as it was\n",
+                     options_.stageDir.c_str());
+    } else if (save_) {
+        std::string message;
+        const bool saved = save_->Save(stage_, message);
+        if (saved) Log::Info(message);
+        else std::fprintf(stderr, "toystage: %s\n", message.c_str());
+        if (!saved) status = std::max(status, kExitFailed);
     }
     if (options_.stats) std::fputs(stats_.Report().c_str(), stderr);
     const uint64_t frames = options_.design ? designFrames_ : stage_.clock().frameCount();

@@ -17,6 +17,7 @@ namespace ts {
 
 class Recorder;
 class SdlBackend;
+class StageSave;
 
 // The program's host: it owns the stage and the backend, and runs one frame per call, so that
 // the caller keeps the loop (a plain loop here; the browser's animation frame on the web). Each
@@ -82,6 +83,7 @@ private:
     std::vector<DesignCommand> commands_;  // --run, resolved at the start
     bool commandsRun_ = false;
     bool commandFailed_ = false;
+    std::unique_ptr<StageSave> save_;  // --save
 };
 
 // Open, Frame until it is over, Finish.

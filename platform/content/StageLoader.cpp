@@ -14,10 +14,6 @@ namespace fs = std::filesystem;
 namespace ts {
 namespace {
 
-// Objects nest no deeper than this: far beyond any real stage, and every walk of the scene
-// (activation, drawing, cloning, destruction) recurses over it.
-constexpr int kMaxObjectDepth = 256;
-
 const std::vector<std::string_view> kObjectKeys = {"name",  "tag",  "active",   "position",  "rotation",
                                                    "scale", "rect", "children", "components"};
 const std::vector<std::string_view> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"};
@@ -52,7 +48,7 @@ private:
             ctx_.Error(w, "expected an object, got " + JsonTypeName(j));
             return;
         }
-        if (!j.contains("name") || !j["name"].is_string()) {
+        if (!LoadsAsObject(j)) {
             ctx_.Error(w, "an object needs a \"name\" string");
             return;
         }
@@ -132,8 +128,8 @@ private:
                 continue;
             }
             std::string typeName = j["type"].get<std::string>();
-            const TypeInfo* type = TypeRegistry::Find(typeName);
-            if (!type || !type->create) {
+            const TypeInfo* type = LoadsAsComponent(j);
+            if (!type) {
                 std::vector<std::string_view> known;
                 for (const TypeInfo* t : TypeRegistry::All())
                     if (t->create) known.push_back(t->name);
@@ -171,6 +167,14 @@ private:
 };
 
 }  // namespace
+
+bool LoadsAsObject(const Json& j) { return j.is_object() && j.contains("name") && j["name"].is_string(); }
+
+const TypeInfo* LoadsAsComponent(const Json& j) {
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) return nullptr;
+    const TypeInfo* type = TypeRegistry::Find(j["type"].get<std::string>());
+    return type && type->create ? type : nullptr;
+}
 
 StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::string& file, const fs::path& folder) {
     StageLoadResult result;

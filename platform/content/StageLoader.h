@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,11 @@
 namespace ts {
 
 class Stage;
+struct TypeInfo;
+
+// Objects nest no deeper than this: far beyond any real stage, and every walk of the scene
+// (activation, drawing, cloning, destruction) recurses over it. Deeper lists are left out.
+inline constexpr int kMaxObjectDepth = 256;
 
 struct StageLoadResult {
     bool loaded = false;                // false: nothing usable (no file, broken JSON, wrong shape)
@@ -17,6 +23,11 @@ struct StageLoadResult {
 // Reads <folder>/stage.json into `stage` (at design time: no hooks run until Play) and makes
 // the folder the stage's resource root. The format is described in docs/stage-format.md.
 StageLoadResult LoadStage(Stage& stage, const std::filesystem::path& folder);
+
+// Which entries of a stage file's lists become an object or a component of the stage; the loader
+// reports the others and leaves them out. For tools that follow a file alongside its stage.
+bool LoadsAsObject(const nlohmann::json& entry);
+const TypeInfo* LoadsAsComponent(const nlohmann::json& entry);  // its type, or null
 
 // The same from text; `file` names it in messages.
 StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::string& file,

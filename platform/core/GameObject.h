@@ -22,6 +22,9 @@ public:
 
     std::string name;
     std::string tag;
+    // Made by a component or an editor for the moment (a line effect's lines, which it builds
+    // again whenever it starts): never written back to a stage file.
+    bool transient = false;
 
     Stage& stage() const { return *stage_; }
     Transform& transform() const { return *transform_; }
