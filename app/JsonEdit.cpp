@@ -119,6 +119,13 @@ std::string JsonEdit::SpaceBefore(const Node& n, size_t part) const {
     return text_.substr(start, n.parts[part] - start);
 }
 
+std::string JsonEdit::SpaceAfterComma(const Node& n) const {
+    if (n.parts.size() >= 2) return SpaceBefore(n, n.parts.size() - 1);
+    // One part: spaced like it when it stands on a line of its own, else as ", " would.
+    const std::string first = n.parts.empty() ? "" : SpaceBefore(n, 0);
+    return first.find('\n') != std::string::npos ? first : " ";
+}
+
 void JsonEdit::Add(size_t begin, size_t end, std::string text) {
     edits_.push_back({begin, end, std::move(text), edits_.size()});
 }
@@ -140,12 +147,12 @@ void JsonEdit::AddMember(const std::string& pointer, const std::string& key, std
     const size_t keyEnd = StringEnd(n->parts[last]);
     const size_t valueBegin = SkipSpace(SkipSpace(keyEnd) + 1);
     const std::string colon = text_.substr(keyEnd, valueBegin - keyEnd);
-    Add(n->partEnds[last], n->partEnds[last], "," + SpaceBefore(*n, last) + quoted + colon + value);
+    Add(n->partEnds[last], n->partEnds[last], "," + SpaceAfterComma(*n) + quoted + colon + value);
 }
 
 std::string JsonEdit::NewList(const std::string& owner, const std::vector<std::string>& elements) const {
     const Node* n = Find(owner);
-    const std::string space = n && n->kind == '{' && !n->parts.empty() ? SpaceBefore(*n, n->parts.size() - 1) : "";
+    const std::string space = n && n->kind == '{' ? SpaceAfterComma(*n) : "";
     if (space.find('\n') == std::string::npos) {
         std::string out = "[";
         for (size_t i = 0; i < elements.size(); ++i) out += (i ? ", " : "") + elements[i];
@@ -167,7 +174,7 @@ void JsonEdit::Rearrange(const std::string& pointer, const std::vector<bool>& ke
         if (keep[i]) kept.push_back(i);
     if (insert.size() != kept.size() + 1) return;
     const size_t m = n->parts.size();
-    const std::string sep = m == 0 ? ", " : "," + SpaceBefore(*n, m >= 2 ? 1 : 0);
+    const std::string sep = "," + SpaceAfterComma(*n);
     const std::string leading = m ? text_.substr(n->begin + 1, n->parts[0] - n->begin - 1) : "";
     const std::string trailing = m ? text_.substr(n->partEnds[m - 1], n->end - 1 - n->partEnds[m - 1]) : "";
     const size_t inside = n->begin + 1, close = n->end - 1;

@@ -62,6 +62,7 @@ private:
     const Node* Find(const std::string& pointer) const;
     // The spacing between the separator before a part and the part, e.g. "\n    ".
     std::string SpaceBefore(const Node& n, size_t part) const;
+    std::string SpaceAfterComma(const Node& n) const;  // what goes between a new part's comma and it
     void Add(size_t begin, size_t end, std::string text);
 
     std::string text_;

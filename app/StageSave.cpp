@@ -185,10 +185,17 @@ private:
             for (const auto& [k, v] : after.items()) Member(p, k, before.contains(k) ? before[k] : OJson(), v);
             return;
         }
+        // A shorter list in the text ([x, y] for a position) takes the change when what it
+        // leaves out did not change.
         if (before.is_array() && after.is_array() && before.size() == after.size() && edit_.IsArray(p) &&
-            edit_.Size(p) == after.size()) {
-            for (size_t i = 0; i < after.size(); ++i) Value(p + "/" + std::to_string(i), before[i], after[i]);
-            return;
+            edit_.Size(p) <= after.size()) {
+            const size_t written = edit_.Size(p);
+            bool restSame = true;
+            for (size_t i = written; i < after.size(); ++i) restSame = restSame && before[i] == after[i];
+            if (restSame) {
+                for (size_t i = 0; i < written; ++i) Value(p + "/" + std::to_string(i), before[i], after[i]);
+                return;
+            }
         }
         edit_.Replace(p, JsonEdit::Compact(after));
         ++changes_;
