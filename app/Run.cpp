@@ -1,6 +1,7 @@
 #include "Run.h"
 
 #include "Check.h"
+#include "CommandPalette.h"
 #include "HeapCount.h"
 #include "OverlayPanel.h"
 #include "Recorder.h"
@@ -20,6 +21,7 @@
 #include "backends/sdl/SdlRenderOut.h"
 #include "content/StageLoader.h"
 #include "core/Application.h"
+#include "input/PointerInput.h"
 #include "render/Rendering.h"
 #include "render/Screen.h"
 #include "runtime/Log.h"
@@ -53,6 +55,8 @@ std::optional<double> RunLength(const Options& o, const std::optional<ScriptPlay
 Host::Host(const Options& options) : options_(options), shots_(options.screenshots), stats_(options.stats) {}
 
 Host::~Host() {
+    if (backend_) backend_->onKey = nullptr;
+    palette_.reset();  // its objects go before the stage
     if (recorder_ && backend_) {  // the backend outlives the recorder its taps feed
         backend_->renderOut().TapFrames(nullptr);
         backend_->audio().TapSound(nullptr);
@@ -135,7 +139,22 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     else if (!o.script.empty())
         host->player_.emplace(host->stage_, std::move(script));
     host->length_ = RunLength(o, host->player_);
-    if (!o.design) host->stage_.Play();
+    if (o.design) {
+        Host& h = *host;
+        h.palette_ = std::make_unique<CommandPalette>(h.stage_, [&h](const DesignCommand& c) {
+            if (!RunCommand(c)) return std::string("It failed; the lines above say why. Nothing was saved.");
+            std::string said;
+            if (h.save_) {
+                std::string message;
+                h.save_->Save(h.stage_, message);
+                said = message;
+            }
+            return said;
+        });
+        h.backend_->onKey = [&h](std::string_view key) { h.palette_->Key(key); };
+    } else {
+        host->stage_.Play();
+    }
     if (o.watch) host->ShowProblems("The stage's files have errors; it reloads once they are fixed.", loaded.errors);
     status = kExitOk;
     return host;
@@ -183,6 +202,8 @@ bool Host::Frame() {
     });
     ShowOverlay();
     if (options_.design) {
+        if (PointerInput* p = PointerInput::Of(stage_)) p->Poll();
+        palette_->Frame();
         stage_.RunDesignFrame();
         if (!commandsRun_) RunCommands();
         designTime_ += step;

@@ -15,6 +15,7 @@
 
 namespace ts {
 
+class CommandPalette;
 class Recorder;
 class SdlBackend;
 class StageSave;
@@ -84,6 +85,7 @@ private:
     bool commandsRun_ = false;
     bool commandFailed_ = false;
     std::unique_ptr<StageSave> save_;  // --save
+    std::unique_ptr<CommandPalette> palette_;
 };
 
 // Open, Frame until it is over, Finish.

@@ -121,6 +121,16 @@ void PointerInput::Tick() {
     }
 }
 
+void PointerInput::Poll() {
+    pressedThisFrame_ = releasedThisFrame_ = false;
+    for (const Queued& q : queue_) {
+        position_ = q.position;
+        pressedThisFrame_ = pressedThisFrame_ || q.kind == Kind::press;
+        releasedThisFrame_ = releasedThisFrame_ || q.kind == Kind::release;
+    }
+    queue_.clear();
+}
+
 void PointerInput::Hover(Pointer& p, const PointerEvent& e) {
     std::vector<Ref<GameObject>> now = ChainOf(e.hit);
     auto in = [](const std::vector<Ref<GameObject>>& chain, const Ref<GameObject>& o) {

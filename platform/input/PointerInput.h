@@ -45,6 +45,9 @@ public:
     float dragThreshold = 10;  // pixels a held pointer moves before drags are delivered
 
     void Tick();
+    // Instead of Tick while a stage is designed: what the pointers did only moves what is
+    // polled (position, pressed and released this frame); nothing is hit-tested or delivered.
+    void Poll();
 
 private:
     enum class Kind { press, move, release };

@@ -92,8 +92,6 @@ struct TypeInfo {
 
     const FieldInfo* FindField(std::string_view field, const TypeInfo** level = nullptr) const;
     const OpInfo* FindOp(std::string_view op) const;
-    // Base type's operations first.
-    void ForEachOp(const std::function<void(const OpInfo& op)>& f) const;
     bool IsA(const TypeInfo& other) const;
     // Base type's fields first.
     void ForEachField(const std::function<void(const TypeInfo& level, const FieldInfo& field)>& f) const;

@@ -182,6 +182,7 @@ bool SdlBackend::Handle(const SDL_Event& e) {
             return true;
         case SDL_KEYDOWN:
             if (e.key.repeat) return false;
+            if (onKey) onKey(SDL_GetKeyName(e.key.keysym.sym));
             if (e.key.keysym.sym == SDLK_F3 && onOverlayKey) onOverlayKey();
             if (e.key.keysym.sym == SDLK_F11) display_->ToggleFullscreen();
             if (e.key.keysym.sym == SDLK_F12) Screenshot();

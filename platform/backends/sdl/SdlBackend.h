@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "backends/sdl/PointerFeed.h"
 
@@ -50,6 +51,10 @@ public:
     bool WaitForInput(double seconds);
     // F3: the host's overlay of what the frames cost.
     std::function<void()> onOverlayKey;
+
+    // Each key pressed in the window, by SDL's name for it ("F2", "Up", "Return"), before the
+    // backend's own keys are handled; for the host's tools.
+    std::function<void(std::string_view key)> onKey;
 
     SdlRenderOut& renderOut() const { return *renderOut_; }
     AudioOut& audio() const { return *audio_; }
