@@ -53,10 +53,8 @@ const char* const kUsage =
     "  --help                this text\n"
     "  --version             the program's version\n"
     "\n"
-    "Keys: F3 what the frames cost, F11 full screen, F12 screenshot, Escape back; in design mode
-"
-    "F2 the commands.
-"
+    "Keys: F3 what the frames cost, F11 full screen, F12 screenshot, Escape back; in design mode\n"
+    "F2 the commands.\n"
     "Exit status: 0 success, 1 the stage cannot be loaded or the run failed, 2 bad usage,\n"
     "3 a step of the input script failed or the monkey found a fault.\n";
 
