@@ -141,6 +141,9 @@ void CommandPalette::Label(Transform& parent, const std::string& text, Box box, 
 
 void CommandPalette::Build() {
     dirty_ = false;
+    // A stage loaded again (live reload) has new objects: the rows follow it.
+    if (std::any_of(commands_.begin(), commands_.end(), [](const DesignCommand& c) { return !c.target; }))
+        commands_ = ListCommands(stage_);
     builtFor_ = Screen::SizeOf(stage_);
     if (GameObject* old = root_.get()) stage_.DestroyImmediate(old);
     GameObject* root = stage_.CreateObject("Command Palette", nullptr, true);

@@ -40,7 +40,10 @@ std::string NumberText(double d) {
 
 }  // namespace
 
-JsonEdit::JsonEdit(std::string text) : text_(std::move(text)) { Scan(SkipSpace(0), ""); }
+JsonEdit::JsonEdit(std::string text) : text_(std::move(text)) {
+    const size_t start = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark, which the parser skips too
+    Scan(SkipSpace(start), "");
+}
 
 size_t JsonEdit::SkipSpace(size_t at) const {
     while (at < text_.size() && IsSpace(text_[at])) ++at;

@@ -253,6 +253,11 @@ void Host::Reload() {
     }
     Log::Info("reloaded " + options_.stageDir + " in " + std::to_string(int((WallClock() - start) * 1000)) + " ms" +
               (r.errors.empty() ? "" : " with " + count));
+    if (save_) {  // what is saved from here on goes into the file as it is now
+        std::string error;
+        save_ = StageSave::Begin(stage_, options_.stageDir, error);
+        if (!save_) Log::Error("--save: " + error + "; nothing more is saved");
+    }
     ShowProblems("Reloaded with " + count + ".", r.errors);
 }
 

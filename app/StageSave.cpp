@@ -249,6 +249,10 @@ private:
             ++changes_;
         }
         if (!changed) return;
+        if (edit_.Has(arrayPointer) && !edit_.IsArray(arrayPointer)) {
+            error_ = arrayPointer + " is not a list in the file; --save cannot add to it";
+            return;
+        }
         if (!edit_.IsArray(arrayPointer)) {
             std::vector<std::string> all;
             for (auto& [at, texts] : newBefore) all.insert(all.end(), texts.begin(), texts.end());
