@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DesignCommands.h"
-#include "core/Ref.h"
+#include "runtime/Ref.h"
 #include "math/Vector.h"
 
 namespace ts {

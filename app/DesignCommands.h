@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Ref.h"
+#include "runtime/Ref.h"
 #include "reflect/Value.h"
 
 namespace ts {

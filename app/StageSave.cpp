@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -346,22 +344,6 @@ private:
     std::unordered_map<const TypeInfo*, OJson> defaults_;
 };
 
-bool ReadText(const fs::path& file, std::string& text, std::string& error) {
-    if (std::string problem = FileProblem(file); !problem.empty()) {
-        error = problem;
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = "cannot be read";
-        return false;
-    }
-    text = ss.str();
-    return true;
-}
-
 }  // namespace
 
 struct StageSave::State {
@@ -376,7 +358,8 @@ StageSave::~StageSave() = default;
 std::unique_ptr<StageSave> StageSave::Begin(const Stage& stage, const fs::path& folder, std::string& error) {
     std::unique_ptr<StageSave> s(new StageSave(folder / "stage.json"));
     std::string text;
-    if (!ReadText(s->file_, text, error) || !s->Follow(stage, std::move(text), error)) {
+    error = ReadWholeFile(s->file_, text);
+    if (!error.empty() || !s->Follow(stage, std::move(text), error)) {
         error = s->file_.string() + ": " + error;
         return nullptr;
     }
@@ -428,7 +411,7 @@ bool StageSave::Save(const Stage& stage, std::string& message) {
         return true;
     }
     std::string onDisk;
-    if (!ReadText(file_, onDisk, error) || onDisk != state_->text) {
+    if (!ReadWholeFile(file_, onDisk).empty() || onDisk != state_->text) {
         message = name + ": not saved: the file changed on disk since it was loaded; it is as it was";
         return false;
     }
