@@ -24,6 +24,7 @@ std::shared_ptr<Asset> Resources::LoadKind(std::type_index kind, std::string_vie
             if (asset) {
                 asset->resourcePath = std::string(path);
                 if (asset->name.empty()) asset->name = file->stem().string();
+                loaded_.push_back(asset);
             } else {
                 Log::Error(file->string() + ": cannot be decoded" + (error.empty() ? "" : ": " + error));
             }

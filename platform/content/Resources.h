@@ -66,6 +66,12 @@ public:
     // Makes the stage's Resources and has its asynchronous loads complete at the start of frames.
     static Resources& Install(Stage& stage);
 
+    // `f(asset)` for every asset loaded and still in use, in the order they were first loaded.
+    template <class F> void ForEachLoaded(F&& f) const {
+        for (const std::weak_ptr<Asset>& loaded : loaded_)
+            if (std::shared_ptr<Asset> a = loaded.lock()) f(*a);
+    }
+
     // Frame step: completes the asynchronous loads queued before this frame.
     void Tick();
     // Lets go of every asset loaded and drops the loads not completed: the scene is gone, and
@@ -88,6 +94,7 @@ private:
     Stage& stage_;
     std::unordered_map<std::type_index, ErasedDecoder> decoders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;  // failures cached as null
+    std::vector<std::weak_ptr<Asset>> loaded_;  // the cache's assets in load order
     std::vector<std::function<void()>> async_, asyncRunning_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "backends/null/AudioProbe.h"
@@ -31,10 +33,30 @@ bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samp
     return true;
 }
 
+std::unique_ptr<DecodedSound> DecodeSound(const std::filesystem::path& file) {
+    auto sound = std::make_unique<DecodedSound>();
+    sound->ok = DecodeSamples(file, sound->samples, sound->error);
+    sound->bytes = sound->samples.size() * sizeof(int16_t);
+    return sound;
+}
+
+bool DecodesAhead(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext != ".wav") return false;
+    BinaryFile f(file);
+    AudioHeader h;
+    std::string error;
+    return f.ok() && ReadWavHeader(f, h, error) && h.lengthKnown && h.length > 0 && h.length <= kStreamLongerThan;
+}
+
 void PcmClip::Decode() const {
     if (file_.empty()) return;
-    std::string error;
-    if (!DecodeSamples(file_, samples, error)) Log::Error(file_.string() + ": cannot be decoded: " + error);
+    std::unique_ptr<DecodedSound> sound;
+    if (auto a = ahead.lock()) sound = a->Take<DecodedSound>(file_.string());
+    if (!sound) sound = DecodeSound(file_);
+    if (!sound->ok) Log::Error(file_.string() + ": cannot be decoded: " + sound->error);
+    samples = std::move(sound->samples);
     file_.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/AudioClip.h"
+#include "backends/sdl/DecodeAhead.h"
 
 namespace ts {
 
@@ -20,5 +21,18 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, st
 // The whole file through SDL_mixer, at the mix format, onto `samples`. SDL_mixer must be open
 // (backends/sdl/AudioOut.h); false, with `error` set, without it or for a file it cannot read.
 bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error);
+
+// A sound file's samples as DecodeSamples gives them, with its error when it fails.
+struct DecodedSound : DecodeAhead::Decoded {
+    std::vector<int16_t> samples;
+    bool ok = false;
+    std::string error;
+};
+std::unique_ptr<DecodedSound> DecodeSound(const std::filesystem::path& file);
+
+// Whether `file` may be decoded whole off the frame thread: a WAV file short enough not to be
+// streamed. SDL_mixer decodes the other formats through its music decoders, which hold the
+// sound device's lock while they work (the mix would stall) and are not safe from two threads.
+bool DecodesAhead(const std::filesystem::path& file);
 
 }  // namespace ts

@@ -3,24 +3,40 @@
 #include <memory>
 #include <string>
 
+#include "backends/sdl/DecodeAhead.h"
 #include "render/Sprite.h"
 
 struct SDL_Surface;
 
 namespace ts {
 
+// A picture file's pixels, freed with it, and whether every one fully covers what is under it.
+struct PicturePixels : DecodeAhead::Decoded {
+    PicturePixels() = default;
+    PicturePixels(const PicturePixels&) = delete;
+    PicturePixels& operator=(const PicturePixels&) = delete;
+    ~PicturePixels() override;
+    SDL_Surface* surface = nullptr;  // null when the file cannot be decoded
+    bool opaque = false;
+    std::string error;  // why it cannot
+};
+
+// Decodes a picture file (SDL2_image), on any thread.
+std::unique_ptr<PicturePixels> DecodePicture(const std::filesystem::path& file);
+
 // A picture file of the stage, known by the size its header gives until a renderer first
-// draws it: then its pixels are decoded (SDL2_image), handed to the texture and let go, and
-// decoded again only when the renderer loses its textures. Decoding every picture as the stage
-// loads would hold pictures that are never shown and slow the start.
+// draws it: then its pixels are decoded (or taken from `ahead`, which may have decoded them
+// since the first frame), handed to the texture and let go, and decoded again only when the
+// renderer loses its textures.
 class FileSprite : public Sprite {
 public:
     explicit FileSprite(std::filesystem::path file) : file_(std::move(file)) {}
 
     const std::filesystem::path& file() const { return file_; }
-    // The pixels, for the caller to free; null, with the reason in `error`, when the file
-    // cannot be decoded.
-    SDL_Surface* Decode(std::string& error) const;
+    // Frame thread: the pixels, with the error when the file cannot be decoded.
+    std::unique_ptr<PicturePixels> Decode() const;
+
+    std::weak_ptr<DecodeAhead> ahead;
 
 private:
     std::filesystem::path file_;

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "audio/AudioClip.h"
+#include "backends/sdl/DecodeAhead.h"
 
 namespace ts {
 
@@ -25,10 +27,14 @@ public:
     // it is.
     mutable std::vector<int16_t> samples;
 
-    // Decodes the file the first time, on the frame thread. A file that cannot be decoded is
-    // reported once and has no samples: it plays as nothing.
+    // Decodes the file the first time, on the frame thread, or takes what `ahead` decoded of it
+    // since the first frame. A file that cannot be decoded is reported once and has no samples:
+    // it plays as nothing.
     void Decode() const;
+    std::weak_ptr<DecodeAhead> ahead;
     int64_t frames() const { return int64_t(samples.size() / kMixChannels); }
+    // The file not yet decoded; empty once it is, or for samples made in memory.
+    const std::filesystem::path& file() const { return file_; }
     // Sets length, channels and frequency from the samples.
     void Describe() {
         length = float(double(frames()) / kMixRate);

@@ -17,8 +17,10 @@
 #include "backends/sdl/AudioOut.h"
 #include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/FileSprite.h"
+#include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlDisplay.h"
 #include "backends/sdl/SdlRenderOut.h"
+#include "backends/sdl/StageAhead.h"
 #include "backends/sdl/VoiceMixer.h"
 #include "backends/sdl/WindowOpener.h"
 #include "content/Preferences.h"
@@ -95,6 +97,7 @@ SdlBackend::SdlBackend(Stage& stage) : stage_(stage) {}
 SdlBackend::~SdlBackend() {
     if (live == this) live = nullptr;
     if (relay_) relay_->to = nullptr;
+    ahead_.reset();  // its threads decode through SDL_mixer and SDL2_image, which end below
     renderOut_.reset();
     audio_.reset();
     display_.reset();
@@ -124,7 +127,23 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     stage_.OnPhase(FramePhase::input, [out = std::weak_ptr<AudioOut>(audio_), &stage = stage_] {
         if (auto audio = out.lock()) audio->Step(stage.clock().unscaledDeltaTime());
     });
-    resources.SetDecoder<AudioClip>(DecodeAudioClip);
+    if (kDecodeAheadThreads && options.threads && options.decodeAhead) {
+        ahead_ = std::make_shared<DecodeAhead>(DecodeAhead::DefaultThreads(), kDecodeAheadBudget);
+        // After the first frame, so that the start has the machine to itself.
+        stage_.OnPhase(FramePhase::input,
+                       [ahead = std::weak_ptr<DecodeAhead>(ahead_), &stage = stage_, queued = false]() mutable {
+                           if (queued || stage.clock().frameCount() < 2) return;
+                           queued = true;
+                           if (auto a = ahead.lock())
+                               if (const Resources* r = Resources::Of(stage)) DecodeStageAhead(*a, *r);
+                       });
+    }
+    resources.SetDecoder<AudioClip>(
+        [ahead = std::weak_ptr<DecodeAhead>(ahead_)](const std::filesystem::path& file, std::string& error) {
+            std::shared_ptr<AudioClip> clip = DecodeAudioClip(file, error);
+            if (auto* pcm = dynamic_cast<PcmClip*>(clip.get())) pcm->ahead = ahead;
+            return clip;
+        });
 
     const VideoOptions video{options.threads, options.headless};
     VideoSystem::Install(stage_, [video](const VideoClip& clip, std::string& error) -> std::unique_ptr<VideoDecoder> {
@@ -137,7 +156,12 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     });
     resources.SetDecoder<VideoClip>(ProbeVideoFile);
 
-    resources.SetDecoder<Sprite>(DecodeSprite);
+    resources.SetDecoder<Sprite>(
+        [ahead = std::weak_ptr<DecodeAhead>(ahead_)](const std::filesystem::path& file, std::string& error) {
+            std::shared_ptr<Sprite> sprite = DecodeSprite(file, error);
+            if (auto* picture = dynamic_cast<FileSprite*>(sprite.get())) picture->ahead = ahead;
+            return sprite;
+        });
     FitScreen();
     renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
     auto relay = std::make_unique<RenderRelay>();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,10 +13,14 @@ union SDL_Event;
 namespace ts {
 
 class AudioOut;
+class DecodeAhead;
 class Resources;
 class SdlDisplay;
 class SdlRenderOut;
 class Stage;
+
+// Bytes of pictures and sounds decoded ahead at most; the rest decode on first use.
+inline constexpr size_t kDecodeAheadBudget = size_t(256) << 20;
 
 struct SdlOptions {
     // No display and no sound card: frames are drawn into a picture in memory, sound is mixed
@@ -27,6 +32,9 @@ struct SdlOptions {
     int audioBufferFrames = 0;       // the sound device's buffer in sample frames; 0: AudioOut's default
     // Where the settings are kept; empty: Preferences::DefaultFile() in a window, memory headless.
     std::filesystem::path preferences{};  // {}: a start that lists the fields before it may leave it out
+    // The stage's pictures and sounds decoded on threads after the first frame, before they are
+    // first drawn or played (off, or without threads: each on first use, on the frame thread).
+    bool decodeAhead = true;
 };
 
 // The real backend: every engine service of the stage done with SDL2, SDL2_mixer, SDL2_image,
@@ -72,7 +80,8 @@ private:
     Stage& stage_;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlRenderOut> renderOut_;
-    std::shared_ptr<AudioOut> audio_;  // the stage's frame step holds it weakly
+    std::shared_ptr<AudioOut> audio_;     // the stage's frame step holds it weakly
+    std::shared_ptr<DecodeAhead> ahead_;  // null without threads; the stage's assets hold it weakly
     PointerFeed pointers_;
     bool quit_ = false;
     struct RenderRelay* relay_ = nullptr;  // the stage's render output, pointing here while we live

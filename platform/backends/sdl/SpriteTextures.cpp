@@ -8,20 +8,6 @@
 namespace ts {
 namespace {
 constexpr uint32_t kSweepFrames = 300;
-
-bool IsOpaque(SDL_Surface* s) {
-    if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format))
-        return !SDL_ISPIXELFORMAT_INDEXED(s->format->format) && !SDL_HasColorKey(s);
-    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
-    const Uint32 alpha = s->format->Amask;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] & alpha) != alpha) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
@@ -34,17 +20,16 @@ SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>&
     Texture texture;
     if (const auto* file = dynamic_cast<const FileSprite*>(sprite.get())) {
         // As the resource loader reports a file it cannot decode: once, then it behaves as missing.
-        std::string error;
-        if (SDL_Surface* pixels = file->Decode(error)) {
-            texture.texture = SDL_CreateTextureFromSurface(renderer_, pixels);
-            texture.opaque = IsOpaque(pixels);
-            SDL_FreeSurface(pixels);
+        const std::unique_ptr<PicturePixels> pixels = file->Decode();
+        if (pixels->surface) {
+            texture.texture = SDL_CreateTextureFromSurface(renderer_, pixels->surface);
+            texture.opaque = pixels->opaque;
             if (texture.texture)
                 SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
             else
                 Log::Error(file->file().string() + ": cannot be drawn: " + SDL_GetError());
         } else {
-            Log::Error(file->file().string() + ": cannot be decoded: " + error);
+            Log::Error(file->file().string() + ": cannot be decoded: " + pixels->error);
         }
     }
     entries_[sprite.get()] = {sprite, texture};

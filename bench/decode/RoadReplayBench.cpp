@@ -1,0 +1,184 @@
+// The busy road replayed headless on the real backend, every frame drawn: what the frame thread
+// spends a frame with the stage's pictures and sounds decoded ahead on threads, against its
+// peer decoding each on first use on the frame thread, in interleaved rounds of one run.
+// Prints p50, p99, p99.9 and max of the logic (the frame without its draw list and present)
+// and of the whole frame-thread work (events, logic, draw list, present), the medians over the
+// rounds, and the processor time of the whole (what the thread did, apart from waits and from
+// time the machine gave to others). The first frame (the start) is reported apart. Frames come
+// at 60 a second as in a window, so that the threads have the time they would have there.
+//
+// TOYSTAGE_ROAD (default with-video), TOYSTAGE_SIZE (default 320x180: small, so that the
+// software renderer's filling of pixels, a graphics card's work in a window, does not hide what
+// else the frame thread does; pictures are decoded and uploaded at their full size either way),
+// TOYSTAGE_ROUNDS (default 5), TOYSTAGE_PACED=0 runs frames back to back, TOYSTAGE_SLOW_FRAMES=N
+// lists each run's N slowest frames. The road without the video is the default: headless, the
+// video player waits for every picture, which a window never does.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScriptPlayer.h"
+#include "backends/sdl/SdlBackend.h"
+#include "content/StageLoader.h"
+#include "core/Stage.h"
+#include "render/Rendering.h"
+
+namespace ts {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds of processor time this thread has had: what it did, without the time the
+// machine gave to others (it is busy with other work) or it spent waiting.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::string Setting(const char* name, const char* otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : otherwise;
+}
+
+struct Replay {
+    double first = 0;                       // ms: the start's frame
+    std::vector<double> logic, whole, cpu;  // ms, every later frame
+    std::vector<double> times;              // stage seconds of each later frame
+};
+
+bool Play(bool ahead, bool paced, int width, int height, const std::string& road, Replay& out, std::string& error) {
+    InputScript script;
+    if (!LoadInputScript(std::string(TOYSTAGE_ROADS) + "/" + road + ".road", script, error)) return false;
+    Stage stage;
+    SdlOptions options;
+    options.headless = true;
+    options.width = width;
+    options.height = height;
+    options.decodeAhead = ahead;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, options, error);
+    if (!backend) return false;
+    if (!LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded) return error = "the demo stage cannot be loaded", false;
+    ScriptPlayer player(stage, std::move(script));
+    stage.Play();
+    const Rendering& rendering = *Rendering::Of(stage);
+    const auto began = Clock::now();
+    while (!player.done() || stage.clock().unscaledTime() < player.end()) {
+        const double now = stage.clock().unscaledTime();
+        if (!player.Play(now)) return error = player.failure(), false;
+        const double cpu = ThreadCpuMs();
+        const auto start = Clock::now();
+        backend->PumpEvents();
+        const auto events = Clock::now();
+        stage.RunFrame(Stage::kFixedStep);
+        const auto end = Clock::now();
+        const double whole = Ms(start, end);
+        if (stage.clock().frameCount() == 1) {
+            out.first = whole;
+            continue;
+        }
+        out.logic.push_back(
+            std::max(0.0, Ms(events, end) - 1e3 * (rendering.lastCost().drawList + rendering.lastCost().present)));
+        out.whole.push_back(whole);
+        out.cpu.push_back(ThreadCpuMs() - cpu);
+        out.times.push_back(now);
+        if (paced)
+            std::this_thread::sleep_until(
+                began + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(double(stage.clock().frameCount()) * Stage::kFixedStep)));
+    }
+    return true;
+}
+
+double Quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+constexpr double kQuantiles[] = {0.5, 0.99, 0.999, 1.0};
+constexpr const char* kQuantileNames[] = {"p50", "p99", "p99.9", "max"};
+
+// Per quantile, the value of each round.
+struct Figures {
+    std::vector<double> first;
+    std::vector<double> logic[4], whole[4], cpu[4];
+    void Add(const Replay& r) {
+        first.push_back(r.first);
+        for (int i = 0; i < 4; ++i) {
+            logic[i].push_back(Quantile(r.logic, kQuantiles[i]));
+            whole[i].push_back(Quantile(r.whole, kQuantiles[i]));
+            cpu[i].push_back(Quantile(r.cpu, kQuantiles[i]));
+        }
+    }
+};
+
+void ListSlowest(const char* mode, const Replay& r, size_t n) {
+    std::vector<size_t> order(r.whole.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    n = std::min(n, order.size());
+    std::partial_sort(order.begin(), order.begin() + long(n), order.end(),
+                      [&](size_t a, size_t b) { return r.whole[a] > r.whole[b]; });
+    for (size_t k = 0; k < n; ++k)
+        std::printf("  %-6s slow frame at %7.3f s: whole %7.3f ms, logic %7.3f ms\n", mode, r.times[order[k]],
+                    r.whole[order[k]], r.logic[order[k]]);
+}
+
+void BM_RoadReplayDecodeAheadAgainstFirstUse(benchmark::State& state) {
+    const std::string road = Setting("TOYSTAGE_ROAD", "without-video");
+    const bool paced = Setting("TOYSTAGE_PACED", "1") != "0";
+    int width = 320, height = 180;
+    std::sscanf(Setting("TOYSTAGE_SIZE", "320x180").c_str(), "%dx%d", &width, &height);
+    const int rounds = std::max(1, std::atoi(Setting("TOYSTAGE_ROUNDS", "5").c_str()));
+    const size_t slow = size_t(std::atoi(Setting("TOYSTAGE_SLOW_FRAMES", "0").c_str()));
+    Figures ahead, firstUse;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            // Each round starts with the other, so that neither always meets a warmer disk cache.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool decodeAhead = (round + turn) % 2 == 0;
+                Replay r;
+                std::string error;
+                if (!Play(decodeAhead, paced, width, height, road, r, error)) return state.SkipWithError(error.c_str());
+                (decodeAhead ? ahead : firstUse).Add(r);
+                if (slow) ListSlowest(decodeAhead ? "ahead" : "first", r, slow);
+            }
+        }
+    }
+    std::printf("road %s at %dx%d, %d rounds; ms, medians over the rounds (decode ahead | first use | ratio)\n",
+                road.c_str(), width, height, rounds);
+    const auto row = [](const char* what, const std::vector<double>& a, const std::vector<double>& f) {
+        std::printf("  %-12s %9.3f | %9.3f | %6.2f\n", what, Median(a), Median(f), Median(a) / Median(f));
+    };
+    row("first frame", ahead.first, firstUse.first);
+    for (int i = 0; i < 4; ++i)
+        row((std::string("logic ") + kQuantileNames[i]).c_str(), ahead.logic[i], firstUse.logic[i]);
+    for (int i = 0; i < 4; ++i)
+        row((std::string("whole ") + kQuantileNames[i]).c_str(), ahead.whole[i], firstUse.whole[i]);
+    for (int i = 0; i < 4; ++i) row((std::string("cpu ") + kQuantileNames[i]).c_str(), ahead.cpu[i], firstUse.cpu[i]);
+    std::fflush(stdout);
+    state.counters["logic_p99.9_ms"] = Median(ahead.logic[2]);
+    state.counters["whole_max_ms"] = Median(ahead.whole[3]);
+    state.counters["first_use_logic_p99.9_ms"] = Median(firstUse.logic[2]);
+    state.counters["first_use_whole_max_ms"] = Median(firstUse.whole[3]);
+}
+BENCHMARK(BM_RoadReplayDecodeAheadAgainstFirstUse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,84 @@
+#include "backends/sdl/DecodeAhead.h"
+
+#include <algorithm>
+
+namespace ts {
+
+DecodeAhead::DecodeAhead(int threads, size_t budget) : budget_(budget) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+DecodeAhead::~DecodeAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+int DecodeAhead::DefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 2); }
+
+void DecodeAhead::Add(Files files) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [file, job] : files)
+            if (entries_.try_emplace(file).second) queue_.push_back({std::move(file), nullptr, std::move(job)});
+    }
+    wake_.notify_all();
+}
+
+void DecodeAhead::Post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({{}, std::move(task), nullptr});
+    }
+    wake_.notify_one();
+}
+
+std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& file) {
+    std::unique_lock lock(mutex_);
+    auto it = entries_.find(file);
+    if (it == entries_.end()) return nullptr;
+    Entry& e = it->second;
+    finished_.wait(lock, [&] { return e.state != State::running; });
+    e.state = State::taken;
+    return std::move(e.result);
+}
+
+void DecodeAhead::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && spent_ < budget_); });
+        if (stopping_) return;
+        Item item = std::move(queue_.front());
+        queue_.pop_front();
+        if (item.file.empty()) {
+            lock.unlock();
+            try {
+                item.task();
+            } catch (...) {
+                // a folder that cannot be looked through any further: its files decode on first use
+            }
+            lock.lock();
+            continue;
+        }
+        Entry& e = entries_.at(item.file);  // stays put: only Take changes it, and not while running
+        if (e.state != State::queued) continue;
+        e.state = State::running;
+        lock.unlock();
+        std::unique_ptr<Decoded> result;
+        try {
+            result = item.job();
+        } catch (...) {
+            result.reset();  // out of memory, say: the frame thread tries again itself
+        }
+        lock.lock();
+        if (result) spent_ += result->bytes;
+        e.result = std::move(result);
+        e.state = State::done;
+        finished_.notify_all();
+    }
+}
+
+}  // namespace ts

@@ -1,0 +1,84 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ts {
+
+// A web build without threads decodes every file on first use, on the frame thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kDecodeAheadThreads = false;
+#else
+inline constexpr bool kDecodeAheadThreads = true;
+#endif
+
+// Decodes files on threads of its own, in the order they are added, so that the frame thread
+// finds a picture or a sound decoded when it first needs it. The frame thread takes a file's
+// result: one a thread is decoding it waits for (that one only); one no thread has started it
+// decodes itself, exactly as without this. Decoding stops for good once `budget` bytes have
+// been decoded: what is left decodes on first use.
+class DecodeAhead {
+public:
+    struct Decoded {
+        virtual ~Decoded() = default;
+        size_t bytes = 0;  // what the result holds
+    };
+    // Runs on one of the threads: must not touch the stage, the log or the renderer. Null
+    // when the file is left to the frame thread.
+    using Job = std::function<std::unique_ptr<Decoded>()>;
+
+    DecodeAhead(int threads, size_t budget);
+    ~DecodeAhead();  // decodes under way finish; the rest are dropped
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    // Any thread, in the order to decode them. A file added before (or taken) is not added again.
+    using Files = std::vector<std::pair<std::string, Job>>;
+    void Add(Files files);
+    // Any thread: `task` runs on one of the threads after what was added before it (looking
+    // through a folder for more files to add).
+    void Post(std::function<void()> task);
+    // Frame thread, about to decode `file`: what a thread decoded, or null when no thread
+    // started it (it never will then), it is not here or it is of another kind.
+    template <class T>
+    std::unique_ptr<T> Take(const std::string& file) {
+        std::unique_ptr<Decoded> d = TakeAny(file);
+        if (!dynamic_cast<T*>(d.get())) return nullptr;
+        return std::unique_ptr<T>(static_cast<T*>(d.release()));
+    }
+
+    // Threads to use on this machine: the frame thread keeps a core.
+    static int DefaultThreads();
+
+private:
+    enum class State { queued, running, done, taken };
+    struct Entry {
+        State state = State::queued;
+        std::unique_ptr<Decoded> result;
+    };
+    struct Item {
+        std::string file;  // empty: a task
+        std::function<void()> task;
+        Job job;
+    };
+    std::unique_ptr<Decoded> TakeAny(const std::string& file);
+    void Work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::deque<Item> queue_;
+    std::unordered_map<std::string, Entry> entries_;
+    size_t budget_, spent_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace ts

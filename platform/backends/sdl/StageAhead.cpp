@@ -1,0 +1,75 @@
+#include "backends/sdl/StageAhead.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "backends/null/ImageHeader.h"
+#include "backends/sdl/AudioDecode.h"
+#include "backends/sdl/FileSprite.h"
+#include "backends/sdl/PcmClip.h"
+#include "content/Resources.h"
+
+namespace ts {
+namespace {
+namespace fs = std::filesystem;
+
+void AddPicture(DecodeAhead::Files& files, const fs::path& file) {
+    files.emplace_back(file.string(), [file] { return DecodePicture(file); });
+}
+
+void AddSound(DecodeAhead::Files& files, const fs::path& file) {
+    files.emplace_back(file.string(), [file]() -> std::unique_ptr<DecodeAhead::Decoded> {
+        if (!DecodesAhead(file)) return nullptr;
+        return DecodeSound(file);
+    });
+}
+
+bool IsPicture(const fs::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return std::find(Sprite::Extensions().begin(), Sprite::Extensions().end(), ext) != Sprite::Extensions().end();
+}
+
+// On one of the threads: the files under the stage's folder, in name order, that stay inside it
+// (links are followed only there): short WAV sounds, then pictures whose header reads within the
+// size limits.
+void AddFolder(DecodeAhead& ahead, const ResourceRoot& root) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root.folder(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    DecodeAhead::Files sounds, pictures;
+    for (const fs::path& f : found) {
+        const std::optional<fs::path> file = root.Resolve(f.lexically_relative(root.folder()).generic_string());
+        if (!file) continue;
+        ImageSize size;
+        std::string error;
+        if (IsPicture(*file) && ReadImageSize(*file, size, error))
+            AddPicture(pictures, *file);
+        else if (DecodesAhead(*file))
+            AddSound(sounds, *file);
+    }
+    ahead.Add(std::move(sounds));
+    ahead.Add(std::move(pictures));
+}
+
+}  // namespace
+
+void DecodeStageAhead(DecodeAhead& ahead, const Resources& resources) {
+    // Sounds first: they are small, and nearly every press plays one.
+    DecodeAhead::Files sounds, pictures;
+    resources.ForEachLoaded([&](const Asset& asset) {
+        if (const auto* sprite = dynamic_cast<const FileSprite*>(&asset))
+            AddPicture(pictures, sprite->file());
+        else if (const auto* clip = dynamic_cast<const PcmClip*>(&asset); clip && !clip->file().empty())
+            AddSound(sounds, clip->file());
+    });
+    ahead.Add(std::move(sounds));
+    ahead.Add(std::move(pictures));
+    if (const ResourceRoot* root = resources.root()) ahead.Post([&ahead, folder = *root] { AddFolder(ahead, folder); });
+}
+
+}  // namespace ts
