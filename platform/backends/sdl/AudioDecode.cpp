@@ -51,13 +51,13 @@ bool DecodesAhead(const std::filesystem::path& file) {
 }
 
 void PcmClip::Decode() const {
-    if (file_.empty()) return;
+    if (decoded()) return;
     std::unique_ptr<DecodedSound> sound;
     if (auto a = ahead.lock()) sound = a->Take<DecodedSound>(file_.string());
     if (!sound) sound = DecodeSound(file_);
     if (!sound->ok) Log::Error(file_.string() + ": cannot be decoded: " + sound->error);
     samples = std::move(sound->samples);
-    file_.clear();
+    decoded_ = true;
 }
 
 std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, std::string& error) {

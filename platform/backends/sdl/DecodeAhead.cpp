@@ -22,8 +22,14 @@ int DecodeAhead::DefaultThreads() { return std::clamp(int(std::thread::hardware_
 void DecodeAhead::Add(Files files) {
     {
         std::lock_guard lock(mutex_);
-        for (auto& [file, job] : files)
-            if (entries_.try_emplace(file).second) queue_.push_back({std::move(file), nullptr, std::move(job)});
+        for (auto& [file, job] : files) {
+            auto [entry, added] = entries_.try_emplace(file);
+            if (!added) continue;
+            if (job)
+                queue_.push_back({std::move(file), nullptr, std::move(job)});
+            else
+                entry->second.state = State::taken;
+        }
     }
     wake_.notify_all();
 }
@@ -49,7 +55,7 @@ std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& fi
 void DecodeAhead::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && spent_ < budget_); });
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
         Item item = std::move(queue_.front());
         queue_.pop_front();
@@ -64,7 +70,7 @@ void DecodeAhead::Work() {
             continue;
         }
         Entry& e = entries_.at(item.file);  // stays put: only Take changes it, and not while running
-        if (e.state != State::queued) continue;
+        if (e.state != State::queued || spent_ >= budget_) continue;  // the frame thread's, when it comes
         e.state = State::running;
         lock.unlock();
         std::unique_ptr<Decoded> result;

@@ -40,7 +40,8 @@ public:
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
-    // Any thread, in the order to decode them. A file added before (or taken) is not added again.
+    // Any thread, in the order to decode them. A file added before (or taken) is not added again;
+    // one without a job (decoded already) never is.
     using Files = std::vector<std::pair<std::string, Job>>;
     void Add(Files files);
     // Any thread: `task` runs on one of the threads after what was added before it (looking

@@ -38,6 +38,7 @@ std::unique_ptr<PicturePixels> DecodePicture(const std::filesystem::path& file) 
 }
 
 std::unique_ptr<PicturePixels> FileSprite::Decode() const {
+    decoded_ = true;
     if (auto a = ahead.lock())
         if (std::unique_ptr<PicturePixels> done = a->Take<PicturePixels>(file_.string())) return done;
     return DecodePicture(file_);

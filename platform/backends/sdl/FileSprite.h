@@ -35,11 +35,13 @@ public:
     const std::filesystem::path& file() const { return file_; }
     // Frame thread: the pixels, with the error when the file cannot be decoded.
     std::unique_ptr<PicturePixels> Decode() const;
+    bool decoded() const { return decoded_; }  // at least once
 
     std::weak_ptr<DecodeAhead> ahead;
 
 private:
     std::filesystem::path file_;
+    mutable bool decoded_ = false;
 };
 
 // The decoder the real backend registers for sprites: a PNG or JPEG file, read as far as its

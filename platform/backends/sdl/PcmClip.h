@@ -33,8 +33,9 @@ public:
     void Decode() const;
     std::weak_ptr<DecodeAhead> ahead;
     int64_t frames() const { return int64_t(samples.size() / kMixChannels); }
-    // The file not yet decoded; empty once it is, or for samples made in memory.
+    // Empty for samples made in memory.
     const std::filesystem::path& file() const { return file_; }
+    bool decoded() const { return decoded_ || file_.empty(); }
     // Sets length, channels and frequency from the samples.
     void Describe() {
         length = float(double(frames()) / kMixRate);
@@ -43,7 +44,8 @@ public:
     }
 
 private:
-    mutable std::filesystem::path file_;  // empty once decoded, or for samples made in memory
+    std::filesystem::path file_;
+    mutable bool decoded_ = false;
 };
 
 }  // namespace ts

@@ -62,10 +62,18 @@ void DecodeStageAhead(DecodeAhead& ahead, const Resources& resources) {
     // Sounds first: they are small, and nearly every press plays one.
     DecodeAhead::Files sounds, pictures;
     resources.ForEachLoaded([&](const Asset& asset) {
-        if (const auto* sprite = dynamic_cast<const FileSprite*>(&asset))
-            AddPicture(pictures, sprite->file());
-        else if (const auto* clip = dynamic_cast<const PcmClip*>(&asset); clip && !clip->file().empty())
-            AddSound(sounds, clip->file());
+        // Those the first frame decoded are there to keep the folder's look from adding them.
+        if (const auto* sprite = dynamic_cast<const FileSprite*>(&asset)) {
+            if (sprite->decoded())
+                pictures.emplace_back(sprite->file().string(), nullptr);
+            else
+                AddPicture(pictures, sprite->file());
+        } else if (const auto* clip = dynamic_cast<const PcmClip*>(&asset); clip && !clip->file().empty()) {
+            if (clip->decoded())
+                sounds.emplace_back(clip->file().string(), nullptr);
+            else
+                AddSound(sounds, clip->file());
+        }
     });
     ahead.Add(std::move(sounds));
     ahead.Add(std::move(pictures));

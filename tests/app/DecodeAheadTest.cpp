@@ -1,0 +1,163 @@
+// Decoding ahead on threads: what the frame thread takes is what it would have decoded itself,
+// it waits only for a file a thread is at, and what no thread started is left to it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <latch>
+#include <memory>
+#include <thread>
+
+#include "MediaFiles.h"
+#include "backends/sdl/AudioDecode.h"
+#include "backends/sdl/DecodeAhead.h"
+#include "backends/sdl/FileSprite.h"
+#include "backends/sdl/PcmClip.h"
+#include "backends/sdl/SdlBackend.h"
+#include "content/Resources.h"
+#include "content/StageLoader.h"
+#include "core/Stage.h"
+#include "platform/content/TempFolder.h"
+#include "runtime/Log.h"
+
+namespace ts {
+namespace {
+
+using test::TempFolder;
+
+struct Number : DecodeAhead::Decoded {
+    explicit Number(int v, size_t size = 0) : value(v) { bytes = size; }
+    int value;
+};
+
+// A job that waits for `release` once it has started.
+DecodeAhead::Job Held(std::atomic<bool>& started, std::shared_future<void> release, int value) {
+    return [&started, release, value] {
+        started = true;
+        release.wait();
+        return std::make_unique<Number>(value);
+    };
+}
+
+void WaitFor(const std::atomic<bool>& flag) {
+    while (!flag) std::this_thread::yield();
+}
+
+// Returns once each of the `threads` of `ahead` is past what was added before.
+void Drain(DecodeAhead& ahead, int threads = DecodeAhead::DefaultThreads()) {
+    auto all = std::make_shared<std::latch>(threads);  // a thread may leave its wait after this returns
+    for (int i = 0; i < threads; ++i) ahead.Post([all] { all->arrive_and_wait(); });
+    all->wait();
+}
+
+TEST(DecodeAhead, TheFrameThreadWaitsForTheFileAThreadIsAtAndDecodesWhatNoneStarted) {
+    std::promise<void> release;
+    std::atomic<bool> started = false;
+    std::atomic<int> laterRuns = 0;
+    auto ahead = std::make_unique<DecodeAhead>(1, 1 << 20);
+    ahead->Add({{"held", Held(started, release.get_future().share(), 7)}});
+    ahead->Add({{"later", [&] { return ++laterRuns, std::make_unique<Number>(8); }}});
+    WaitFor(started);
+    EXPECT_FALSE(ahead->Take<Number>("later"));  // queued behind "held": the caller's now
+    EXPECT_FALSE(ahead->Take<Number>("never added"));
+
+    std::unique_ptr<Number> held;
+    std::thread frame([&] { held = ahead->Take<Number>("held"); });
+    release.set_value();
+    frame.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->value, 7);
+    EXPECT_FALSE(ahead->Take<Number>("held"));  // taken once
+    EXPECT_FALSE(ahead->Take<Number>("held"));
+    ahead.reset();
+    EXPECT_EQ(laterRuns, 0);
+}
+
+TEST(DecodeAhead, FilesDecodeOnceInTheirOrderUntilTheBudgetIsSpent) {
+    std::vector<int> order;
+    auto ahead = std::make_unique<DecodeAhead>(1, 10);
+    const auto job = [&](int v) -> DecodeAhead::Job {
+        return [&order, v] { return order.push_back(v), std::make_unique<Number>(v, 6); };
+    };
+    ahead->Add({{"a", job(1)}, {"b", job(2)}, {"a", job(3)}, {"known", nullptr}, {"c", job(4)}});
+    ahead->Add({{"b", job(5)}, {"known", job(6)}});
+    Drain(*ahead, 1);
+    EXPECT_EQ(ahead->Take<Number>("a")->value, 1);
+    EXPECT_EQ(ahead->Take<Number>("b")->value, 2);  // 12 bytes: the budget of 10 is spent
+    EXPECT_FALSE(ahead->Take<Number>("known"));
+    EXPECT_FALSE(ahead->Take<Number>("c"));
+    ahead.reset();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// The real backend on a small stage: pictures and sounds named by the stage file and those only
+// in its folder decoded ahead, what the first frame drew not again, and what must not be (long
+// sounds, compressed ones, pictures too large, links out of the folder) left to first use.
+TEST(DecodeAhead, TheStagesPicturesAndShortWavSoundsAreDecodedAsTheFrameThreadWouldHave) {
+    TempFolder dir, outside;
+    dir.Write("stage.json", R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}] },
+        { "name": "Shown", "components": [{"type": "SpriteRenderer", "sprite": "Image/shown"}] },
+        { "name": "Later", "active": false, "components": [{"type": "SpriteRenderer", "sprite": "Image/later"}] },
+        { "name": "Cut", "active": false, "components": [{"type": "SpriteRenderer", "sprite": "Image/cut"}] },
+        { "name": "Speaker", "components": [{"type": "AudioSource", "clip": "Audio/named"}] } ] })");
+    test::WritePng(dir.path() / "Image/shown.png", 8, 8, {1, 0, 0, 1});
+    test::WritePng(dir.path() / "Image/later.png", 16, 8, {0, 1, 0, 0.5f});
+    test::WritePng(dir.path() / "Image/cut.png", 64, 64, {0, 0, 1, 1});
+    std::filesystem::resize_file(dir.path() / "Image/cut.png", 60);  // the header reads, the pixels do not
+    // A header that claims 60000 x 60000 pixels.
+    dir.Write("Image/huge.png",
+              std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60", 24) + std::string(5, '\0'));
+    test::WritePng(outside.path() / "away.png", 4, 4, {1, 1, 1, 1});
+    std::filesystem::create_symlink(outside.path() / "away.png", dir.path() / "Image/away.png");
+    test::WriteWav(dir.path() / "Audio/named.wav", 0.1, 0.2, 22050);
+    test::WriteWav(dir.path() / "Audio/unnamed.wav", 0, 0.3);
+    test::WriteWav(dir.path() / "Audio/long.wav", 0, 10.5, 8000);
+    test::MediaSpec sound;
+    ASSERT_EQ(test::WriteMedia(dir.path() / "Audio/short.ogg", sound), "");
+
+    Stage stage;
+    std::string error;
+    SdlOptions options;
+    options.headless = true;
+    options.width = 64, options.height = 64;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, options, error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
+    LogCapture log;
+    stage.Play();
+    stage.RunFrame(Stage::kFixedStep);
+    stage.RunFrame(Stage::kFixedStep);  // the files are queued now
+    auto later = std::dynamic_pointer_cast<FileSprite>(Resources::Of(stage)->Load<Sprite>("Image/later"));
+    ASSERT_TRUE(later);
+    std::shared_ptr<DecodeAhead> ahead = later->ahead.lock();
+    ASSERT_TRUE(ahead);
+    Drain(*ahead);  // through the loaded files and the look through the folder
+    Drain(*ahead);  // through what that look found
+
+    const auto file = [&](const char* name) { return (dir.path() / name).string(); };
+    for (const char* name : {"Image/shown.png", "Image/huge.png", "Image/away.png"})
+        EXPECT_FALSE(ahead->Take<PicturePixels>(file(name))) << name;
+    for (const char* name : {"Audio/long.wav", "Audio/short.ogg"})
+        EXPECT_FALSE(ahead->Take<DecodedSound>(file(name))) << name;
+    for (const char* name : {"Audio/named.wav", "Audio/unnamed.wav"}) {
+        std::unique_ptr<DecodedSound> taken = ahead->Take<DecodedSound>(file(name));
+        ASSERT_TRUE(taken) << name;
+        EXPECT_TRUE(taken->ok) << name;
+        EXPECT_EQ(taken->samples, DecodeSound(file(name))->samples) << name;
+    }
+    std::unique_ptr<PicturePixels> cut = DecodePicture(file("Image/cut.png"));
+    ASSERT_FALSE(cut->surface);
+
+    // Shown now, from what was decoded ahead; the broken one reported as on first use, once.
+    stage.Find("Later")->SetActive(true);
+    stage.Find("Cut")->SetActive(true);
+    for (int i = 0; i < 3; ++i) stage.RunFrame(Stage::kFixedStep);
+    EXPECT_TRUE(later->decoded());
+    EXPECT_FALSE(ahead->Take<PicturePixels>(file("Image/later.png")));  // taken by the draw
+    EXPECT_EQ(log.Count(LogLevel::error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::error, file("Image/cut.png") + ": cannot be decoded: " + cut->error));
+}
+
+}  // namespace
+}  // namespace ts
