@@ -1,11 +1,15 @@
 #include "backends/sdl/DecodeAhead.h"
 
+#include <SDL_thread.h>
+
 #include <algorithm>
+#include <thread>
 
 namespace ts {
 
 DecodeAhead::DecodeAhead(int threads, size_t budget) : budget_(budget) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threads; ++i)
+        if (SDL_Thread* t = SDL_CreateThread(Run, "decode ahead", this)) threads_.push_back(t);
 }
 
 DecodeAhead::~DecodeAhead() {
@@ -14,7 +18,7 @@ DecodeAhead::~DecodeAhead() {
         stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
 }
 
 int DecodeAhead::DefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 2); }
@@ -50,6 +54,11 @@ std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& fi
     finished_.wait(lock, [&] { return e.state != State::running; });
     e.state = State::taken;
     return std::move(e.result);
+}
+
+int DecodeAhead::Run(void* self) {
+    static_cast<DecodeAhead*>(self)->Work();
+    return 0;
 }
 
 void DecodeAhead::Work() {

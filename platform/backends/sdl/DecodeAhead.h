@@ -6,10 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+struct SDL_Thread;
 
 namespace ts {
 
@@ -71,6 +72,7 @@ private:
         Job job;
     };
     std::unique_ptr<Decoded> TakeAny(const std::string& file);
+    static int Run(void* self);  // a thread's
     void Work();
 
     std::mutex mutex_;
@@ -79,7 +81,9 @@ private:
     std::unordered_map<std::string, Entry> entries_;
     size_t budget_, spent_ = 0;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    // SDL's threads, not std::thread: SDL frees what it keeps for a thread of its own (the
+    // error text SDL2_image and SDL_mixer set) when it ends.
+    std::vector<SDL_Thread*> threads_;
 };
 
 }  // namespace ts
