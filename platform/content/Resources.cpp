@@ -57,12 +57,15 @@ void Resources::Tick() {
 
 void Resources::Clear() {
     cache_.clear();
+    loaded_.clear();
     async_.clear();
 }
 
 void Resources::Adopt(Resources& other) {
     cache_.merge(other.cache_);
     other.cache_.clear();
+    loaded_.insert(loaded_.end(), other.loaded_.begin(), other.loaded_.end());
+    other.loaded_.clear();
 }
 
 }  // namespace ts

@@ -90,6 +90,24 @@ TEST(DecodeAhead, FilesDecodeOnceInTheirOrderUntilTheBudgetIsSpent) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
+// A stage loaded again may have changed its files: nothing decoded before is handed out after.
+TEST(DecodeAhead, WhatWasDecodedBeforeAReloadIsForgotten) {
+    std::promise<void> release;
+    std::atomic<bool> started = false;
+    DecodeAhead ahead(1, 1 << 20);
+    ahead.Add({{"done", [] { return std::make_unique<Number>(1); }}});
+    ahead.Add({{"running", Held(started, release.get_future().share(), 2)},
+               {"queued", [] { return std::make_unique<Number>(3); }}});
+    WaitFor(started);
+    ahead.Forget();
+    EXPECT_FALSE(ahead.Take<Number>("running"));  // without waiting for it
+    for (const char* file : {"done", "queued"}) EXPECT_FALSE(ahead.Take<Number>(file)) << file;
+    release.set_value();
+    ahead.Add({{"done", [] { return std::make_unique<Number>(4); }}});
+    Drain(ahead, 1);
+    EXPECT_EQ(ahead.Take<Number>("done")->value, 4);
+}
+
 // The real backend on a small stage: pictures and sounds named by the stage file and those only
 // in its folder decoded ahead, what the first frame drew not again, and what must not be (long
 // sounds, compressed ones, pictures too large, links out of the folder) left to first use.

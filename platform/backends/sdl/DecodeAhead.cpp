@@ -21,6 +21,15 @@ DecodeAhead::~DecodeAhead() {
     for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
 }
 
+void DecodeAhead::Forget() {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        it->second.forgotten = it->second.state == State::running;
+        it = it->second.forgotten ? std::next(it) : entries_.erase(it);
+    }
+}
+
 int DecodeAhead::DefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 2); }
 
 void DecodeAhead::Add(Files files) {
@@ -51,6 +60,7 @@ std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& fi
     auto it = entries_.find(file);
     if (it == entries_.end()) return nullptr;
     Entry& e = it->second;
+    if (e.forgotten) return nullptr;
     finished_.wait(lock, [&] { return e.state != State::running; });
     e.state = State::taken;
     return std::move(e.result);
@@ -90,6 +100,10 @@ void DecodeAhead::Work() {
         }
         lock.lock();
         if (result) spent_ += result->bytes;
+        if (e.forgotten) {
+            entries_.erase(item.file);
+            continue;
+        }
         e.result = std::move(result);
         e.state = State::done;
         finished_.notify_all();

@@ -57,6 +57,10 @@ public:
         return std::unique_ptr<T>(static_cast<T*>(d.release()));
     }
 
+    // Frame thread: the files may have changed (the stage is loaded again). What was decoded or
+    // queued is dropped; a decode under way is dropped when it ends.
+    void Forget();
+
     // Threads to use on this machine: the frame thread keeps a core.
     static int DefaultThreads();
 
@@ -64,6 +68,7 @@ private:
     enum class State { queued, running, done, taken };
     struct Entry {
         State state = State::queued;
+        bool forgotten = false;  // while running: dropped when it ends
         std::unique_ptr<Decoded> result;
     };
     struct Item {

@@ -129,14 +129,19 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     });
     if (kDecodeAheadThreads && options.threads && options.decodeAhead) {
         ahead_ = std::make_shared<DecodeAhead>(DecodeAhead::DefaultThreads(), kDecodeAheadBudget);
-        // After the first frame, so that the start has the machine to itself.
-        stage_.OnPhase(FramePhase::input,
-                       [ahead = std::weak_ptr<DecodeAhead>(ahead_), &stage = stage_, queued = false]() mutable {
-                           if (queued || stage.clock().frameCount() < 2) return;
-                           queued = true;
-                           if (auto a = ahead.lock())
-                               if (const Resources* r = Resources::Of(stage)) DecodeStageAhead(*a, *r);
-                       });
+        // After the first frame, so that the start has the machine to itself; again after the
+        // first frame of a stage loaded again, whose files may have changed.
+        auto queueFrom = std::make_shared<int64_t>(2);  // the frame count that queues; 0: done
+        stage_.OnPhase(FramePhase::input, [ahead = std::weak_ptr<DecodeAhead>(ahead_), &stage = stage_, queueFrom] {
+            if (!*queueFrom || stage.clock().frameCount() < *queueFrom) return;
+            *queueFrom = 0;
+            if (auto a = ahead.lock())
+                if (const Resources* r = Resources::Of(stage)) DecodeStageAhead(*a, *r);
+        });
+        stage_.OnUnload([ahead = std::weak_ptr<DecodeAhead>(ahead_), &stage = stage_, queueFrom] {
+            if (auto a = ahead.lock()) a->Forget();
+            *queueFrom = stage.clock().frameCount() + 2;
+        });
     }
     resources.SetDecoder<AudioClip>(
         [ahead = std::weak_ptr<DecodeAhead>(ahead_)](const std::filesystem::path& file, std::string& error) {
