@@ -1,5 +1,6 @@
 // Decoding ahead on threads: what the frame thread takes is what it would have decoded itself,
 // it waits only for a file a thread is at, and what no thread started is left to it.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "MediaFiles.h"
+#include "StageReload.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/DecodeAhead.h"
 #include "backends/sdl/FileSprite.h"
@@ -175,6 +177,41 @@ TEST(DecodeAhead, TheStagesPicturesAndShortWavSoundsAreDecodedAsTheFrameThreadWo
     EXPECT_FALSE(ahead->Take<PicturePixels>(file("Image/later.png")));  // taken by the draw
     EXPECT_EQ(log.Count(LogLevel::error), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::error, file("Image/cut.png") + ": cannot be decoded: " + cut->error));
+}
+
+// A picture changed while the stage runs, and the stage loaded again: what is drawn next is the
+// new picture, not the one decoded ahead before.
+TEST(DecodeAhead, AStageLoadedAgainDecodesItsChangedFilesAhead) {
+    TempFolder dir;
+    dir.Write("stage.json", R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}] },
+        { "name": "Later", "active": false, "components": [{"type": "SpriteRenderer", "sprite": "Image/later"}] } ] })");
+    const std::string later = (dir.path() / "Image/later.png").string();
+    test::WritePng(later, 16, 8, {0, 1, 0, 1});
+    Stage stage;
+    std::string error;
+    SdlOptions options;
+    options.headless = true;
+    options.width = 64, options.height = 64;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, options, error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
+    stage.Play();
+    const auto ahead = [&] {
+        for (int i = 0; i < 2; ++i) stage.RunFrame(Stage::kFixedStep);
+        auto sprite = std::dynamic_pointer_cast<FileSprite>(Resources::Of(stage)->Load<Sprite>("Image/later"));
+        std::shared_ptr<DecodeAhead> a = sprite ? sprite->ahead.lock() : nullptr;
+        if (a) Drain(*a), Drain(*a);
+        return a;
+    };
+    ASSERT_TRUE(ahead());
+    test::WritePng(later, 32, 8, {1, 0, 0, 1});
+    ASSERT_TRUE(ReloadStage(stage, dir.path()).reloaded);
+    std::shared_ptr<DecodeAhead> a = ahead();
+    ASSERT_TRUE(a);
+    std::unique_ptr<PicturePixels> taken = a->Take<PicturePixels>(later);
+    ASSERT_TRUE(taken && taken->surface);
+    EXPECT_EQ(taken->surface->w, 32);
 }
 
 }  // namespace
