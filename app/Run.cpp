@@ -19,6 +19,7 @@
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlRenderOut.h"
+#include "content/FileCheck.h"
 #include "content/StageLoader.h"
 #include "core/Application.h"
 #include "input/PointerInput.h"
@@ -118,7 +119,11 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         std::fprintf(stderr, "toystage: the stage in %s cannot be loaded\n", o.stageDir.c_str());
         return nullptr;
     }
-    if (o.watch) host->watch_.emplace(o.stageDir);
+    if (o.watch) {
+        host->watch_.emplace(o.stageDir);
+        // What an edit at design time is told apart from; a file it cannot read is no edit.
+        if (o.design) ReadWholeFile(std::filesystem::path(o.stageDir) / "stage.json", host->shownText_);
+    }
     if (o.save && !(host->save_ = StageSave::Begin(host->stage_, o.stageDir, error))) {
         std::fprintf(stderr, "toystage: --save: %s\n", error.c_str());
         return nullptr;
@@ -239,9 +244,12 @@ void Host::Wait() {
 }
 
 void Host::Reload() {
+    ReloadRequest request;
+    request.design = options_.design;
+    if (options_.design && watch_->OnlyStageFileChanged()) request.shown = &shownText_;
     watch_->Take();
     const double start = WallClock();
-    const ReloadResult r = ReloadStage(stage_, options_.stageDir, !options_.design);
+    const ReloadResult r = ReloadStage(stage_, options_.stageDir, request);
     for (const std::string& w : r.warnings) Log::Warning(w);
     for (const std::string& e : r.errors) Log::Error(e);
     const std::string count = std::to_string(r.errors.size()) + (r.errors.size() == 1 ? " error" : " errors");
@@ -251,8 +259,13 @@ void Host::Reload() {
                      r.errors);
         return;
     }
-    Log::Info("reloaded " + options_.stageDir + " in " + std::to_string(int((WallClock() - start) * 1000)) + " ms" +
-              (r.errors.empty() ? "" : " with " + count));
+    shownText_ = r.text;
+    const std::string ms = std::to_string(int((WallClock() - start) * 1000)) + " ms";
+    if (r.edited)
+        Log::Info("stage.json: " + std::to_string(r.edited) + (r.edited == 1 ? " component" : " components") +
+                  " took the edit in place (settings edited) in " + ms);
+    else
+        Log::Info("reloaded " + options_.stageDir + " in " + ms + (r.errors.empty() ? "" : " with " + count));
     if (save_) {  // what is saved from here on goes into the file as it is now
         std::string error;
         save_ = StageSave::Begin(stage_, options_.stageDir, error);

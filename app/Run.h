@@ -66,6 +66,7 @@ private:
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<Monkey> monkey_;
     std::optional<StageWatch> watch_;
+    std::string shownText_;  // --watch --design: the stage.json text the stage shows
     uint64_t seed_ = 0;  // the monkey's, for the command that replays it
     std::optional<double> length_;  // stage seconds; none: until the window is closed
     bool scriptFailed_ = false;

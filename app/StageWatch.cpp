@@ -62,6 +62,15 @@ bool StageWatch::Changed(double now) {
     return settled && seen_ != taken_;
 }
 
+bool StageWatch::OnlyStageFileChanged() const {
+    const auto others = [this](const Files& files) {
+        Files rest = files;
+        rest.erase(folder_ / "stage.json");
+        return rest;
+    };
+    return others(seen_) == others(taken_);
+}
+
 void StageWatch::Take() { taken_ = seen_; }
 
 }  // namespace ts

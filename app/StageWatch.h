@@ -18,6 +18,8 @@ public:
     // True when the files differ from the ones last taken and have settled. `now` is in
     // seconds of any steady clock; the files are looked at once `interval` has passed.
     bool Changed(double now);
+    // Of what Changed found, before Take: nothing but stage.json changed.
+    bool OnlyStageFileChanged() const;
     // The files as they are now are the ones loaded (or tried): Changed waits for the next change.
     void Take();
 

@@ -73,7 +73,7 @@ protected:
     virtual void OnDeactivate() {}                       // each time it stops being active or switched on
     virtual void OnDestroyed() {}                        // when destroyed, if it was created
     virtual void OnChildrenChanged() {}                  // a child came, went or moved among its siblings
-    virtual void OnSettingsEdited() {}                   // design time: its settings were edited
+    virtual void OnSettingsEdited() { reactsToSettingsEdited_ = false; }  // design time: its settings were edited
 
 private:
     friend class GameObject;
@@ -84,6 +84,7 @@ private:
     bool activeNow_ = false;  // OnActivate has run without a matching OnDeactivate
     bool started_ = false;
     bool overridesFrame_ = true;  // cleared when the base OnFrame runs: it leaves the frame list
+    bool reactsToSettingsEdited_ = true;  // cleared when the base OnSettingsEdited runs
     static constexpr size_t kNoSlot = size_t(-1);
     size_t frameSlot_ = kNoSlot;
 };

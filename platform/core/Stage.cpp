@@ -200,9 +200,12 @@ void Stage::RunDesignFrame() {
     RunPhase(FramePhase::present);
 }
 
-void Stage::SettingsEdited(Component& c) {
-    if (!playing_ && designing_ && c.type().runsAtDesignTime && c.activeNow_)
-        RunHook(c, "OnSettingsEdited", [&] { c.OnSettingsEdited(); });
+bool Stage::SettingsEdited(Component& c) {
+    if (playing_ || !designing_ || !c.type().runsAtDesignTime || !c.activeNow_) return false;
+    Ref<Component> self(&c);
+    c.reactsToSettingsEdited_ = true;
+    RunHook(c, "OnSettingsEdited", [&] { c.OnSettingsEdited(); });
+    return !self || c.reactsToSettingsEdited_;
 }
 
 void Stage::Unload() {

@@ -42,8 +42,10 @@ public:
     // starts every component from its creation. Clock, routines and delayed calls stay still.
     void RunDesignFrame();
     bool designing() const { return designing_; }
-    // What an editor calls after it changed a component's settings at design time.
-    void SettingsEdited(Component& c);
+    // What an editor calls after it changed a component's settings at design time. False when
+    // nothing reacted: the component is not active at design time, or its type defines no
+    // reaction (what it shows then changes only when the stage is built again).
+    bool SettingsEdited(Component& c);
 
     // Ends the scene and its templates as destroying the stage would, but keeps the stage, its
     // clock and its engine services, so that a stage file loads into it again: every component

@@ -11,6 +11,7 @@
 #include "MediaFiles.h"
 #include "Run.h"
 #include "platform/content/TempFolder.h"
+#include "render/LineRenderer.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -25,13 +26,16 @@ std::string StageWith(const std::string& name) {
 
 class Watching : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Save(StageWith("First"));
+    void SetUp() override { Open(StageWith("First")); }
+
+    void Open(const std::string& stage, bool design = false) {
+        Save(stage);
         test::WritePng(tmp.path() / "Image/dot.png", 8, 8, Color{1, 0, 0, 1});
         Options o;
         o.stageDir = tmp.path().string();
         o.headless = true;
         o.watch = true;
+        o.design = design;
         o.width = 540;
         o.height = 960;
         int status = 0;
@@ -114,6 +118,42 @@ TEST_F(Watching, ASaveWrittenInTwoPartsIsLoadedWhole) {
     Run();
     EXPECT_TRUE(Find("Second"));
     EXPECT_EQ(log.Count(LogLevel::error), 0u) << "the half was never loaded";
+}
+
+// A line kept between two points at design time, which redraws it when its settings are edited.
+std::string DesignedStage(const char* end, const char* name = "A") {
+    return std::string(R"({"objects": [
+  {"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 5}]},
+  {"name": ")") + name + R"(", "position": [1, 2, 0]}, {"name": "B", "position": [-4, 0.5, 0]}, {"name": "C", "position": [0, -3, 0]},
+  {"name": "Line", "components": [{"type": "LineRenderer"},
+                                  {"type": "LineRendererFollow", "startPoint": ")" + name + R"(", "endPoint": ")" + end + R"("}]}
+]})";
+}
+
+class WatchingADesign : public Watching {
+protected:
+    void SetUp() override { Open(DesignedStage("B"), true); }
+};
+
+TEST_F(WatchingADesign, AFieldEditGoesToItsComponentInPlaceAndAnyOtherEditRebuildsTheDesign) {
+    Ref<GameObject> line(Find("Line"));
+    ASSERT_TRUE(line);
+    Save(DesignedStage("C"));
+    Run();
+    ASSERT_TRUE(line) << "the edit was taken in place";
+    const LineRenderer* lr = line->GetComponent<LineRenderer>();
+    ASSERT_EQ(lr->positionCount(), 2);
+    EXPECT_EQ(lr->positions[1], (Vector3{0, -3, 0})) << "its settings-edited call redrew the line";
+    EXPECT_TRUE(log.Contains(LogLevel::info, "1 component took the edit in place"));
+
+    Save(DesignedStage("C", "Renamed"));
+    Run();
+    EXPECT_FALSE(line) << "a renamed object is a rebuild";
+    ASSERT_TRUE(Find("Renamed"));
+    EXPECT_FALSE(host->stage().playing()) << "still designed";
+    const LineRenderer* rebuilt = Find("Line")->GetComponent<LineRenderer>();
+    ASSERT_EQ(rebuilt->positionCount(), 2) << "design-time components run again after the rebuild";
+    EXPECT_EQ(rebuilt->positions[0], (Vector3{1, 2, 0}));
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST_F(DesignTime, OnlyTypesThatAskForItRunWhileDesigned) {
                              "designed.OnFrame"}));
     EXPECT_EQ(stage.clock().frameCount(), 0) << "game time stands still";
 
-    stage.SettingsEdited(*d);
-    stage.SettingsEdited(*plain->GetComponent<Probe>());
+    EXPECT_TRUE(stage.SettingsEdited(*d));
+    EXPECT_FALSE(stage.SettingsEdited(*plain->GetComponent<Probe>())) << "not designed: nothing reacts";
     designed->SetActive(false);
     stage.RunDesignFrame();
     designed->SetActive(true);
