@@ -51,17 +51,39 @@ void EachInScene(const Stage& stage, F&& f) {
 
 }  // namespace
 
-bool LoadExpectations(const std::filesystem::path& file, InputScript& out, std::string& error) {
-    if (!LoadInputScript(file, out, error)) return false;
-    for (const ScriptStep& s : out.steps)
+bool LoadExpectations(const std::filesystem::path& file, Expectations& out, std::string& error) {
+    InputScript script;
+    if (!LoadInputScript(file, script, error)) return false;
+    out.file = script.file;
+    for (ScriptStep& s : script.steps) {
+        const std::string where = out.file + ":" + std::to_string(s.line) + ": ";
         if (s.kind != ScriptStep::Kind::expect) {
-            error = out.file + ":" + std::to_string(s.line) + ": only expect steps belong here, not '" + s.text + "'";
+            error = where + "only expect steps belong here, not '" + s.text + "'";
             return false;
         }
+        Expectation e;
+        const size_t unless = s.text.find(" unless ");
+        if (unless != std::string::npos) {
+            // The step's value took the rest of the line: read both halves again.
+            InputScript halves;
+            const std::string text = "expect " + s.text.substr(unless + 8) + "\n" + s.text.substr(0, unless) + "\n";
+            if (!ParseInputScript(text, out.file, halves, error) || halves.steps.size() != 2 ||
+                halves.steps[0].kind != ScriptStep::Kind::expect) {
+                error = where + "expected 'expect FIELD == VALUE unless FIELD == VALUE' (" + error + ")";
+                return false;
+            }
+            const int line = s.line;
+            e.unless = std::move(halves.steps[0]);
+            s = std::move(halves.steps[1]);
+            e.unless->line = s.line = line;
+        }
+        e.holds = std::move(s);
+        out.list.push_back(std::move(e));
+    }
     return true;
 }
 
-Monkey::Monkey(Stage& stage, size_t actions, uint64_t seed, InputScript road, InputScript expectations)
+Monkey::Monkey(Stage& stage, size_t actions, uint64_t seed, InputScript road, Expectations expectations)
     : stage_(stage),
       actions_(actions),
       random_(seed),
@@ -119,11 +141,13 @@ void Monkey::PlanRandom(double now) {
         drag.to = At(Anywhere(0.4f));
         drag.duration = Uniform(0.05, 0.8);
         add(now, std::move(drag));
-    } else if (r < 0.92) {
+    } else if (r < 0.92 || now - lastBackAt_ < kBacksApart) {
         add(now, Pointer(ScriptStep::Kind::click, Anywhere(0)));
     } else {
+        lastBackAt_ = now;
         ScriptStep back;
         back.kind = ScriptStep::Kind::back;
+        back.hasTarget = false;
         add(now, back);
     }
 }
@@ -218,14 +242,16 @@ std::vector<std::string> Monkey::Unsettled() {
         if (v.isPlaying()) out.push_back("the video of '" + DescribeObject(&v) + "' is still playing");
     });
     if (stage_.clock().unscaledTime() - cameraStillSince_ < kStillFor) out.push_back("the main camera is moving");
-    for (const ScriptStep& e : expectations_.steps) {
+    auto holds = [&](const ScriptStep& e, std::string& why) {
         nlohmann::json actual;
-        std::string why;
-        if (!ReadField(stage_, e.field, actual, why))
-            out.push_back(expectations_.file + ":" + std::to_string(e.line) + ": " + why);
-        else if (SameValue(actual, e.expected) != e.equal)
-            out.push_back(expectations_.file + ":" + std::to_string(e.line) + ": " + e.text + ": the value is " +
-                          actual.dump());
+        if (!ReadField(stage_, e.field, actual, why)) return false;
+        why = e.text + ": the value is " + actual.dump();
+        return SameValue(actual, e.expected) == e.equal;
+    };
+    for (const Expectation& e : expectations_.list) {
+        std::string why, ignored;
+        if (!holds(e.holds, why) && !(e.unless && holds(*e.unless, ignored)))
+            out.push_back(expectations_.file + ":" + std::to_string(e.holds.line) + ": " + why);
     }
     return out;
 }

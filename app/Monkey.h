@@ -18,9 +18,18 @@ class PointerHitTester;
 class Stage;
 
 // The file in a stage folder with what must hold once the stage has settled: `expect` steps
-// of an input script, no other steps.
+// of an input script, no other steps; a step may end in `unless FIELD == VALUE` (or !=), a
+// settled state that lets it go (a figure waiting for its drag is not a stuck device).
 inline constexpr const char* kMonkeyExpectations = "monkey.expect";
-bool LoadExpectations(const std::filesystem::path& file, InputScript& out, std::string& error);
+struct Expectation {
+    ScriptStep holds;
+    std::optional<ScriptStep> unless;
+};
+struct Expectations {
+    std::string file;
+    std::vector<Expectation> list;
+};
+bool LoadExpectations(const std::filesystem::path& file, Expectations& out, std::string& error);
 
 // Plays random pointer and back actions on a stage, the way a restless child would: mostly
 // on its controls and colliders, with fast double taps, long holds, drags that leave the
@@ -36,8 +45,11 @@ class Monkey {
 public:
     static constexpr double kSettleLimit = 60;  // stage seconds after the last action
     static constexpr double kStillFor = 1;      // seconds the camera must not move
+    // Two backs this close would end the program on a phone (and on the demo): the monkey keeps
+    // its backs further apart, so that its run goes on.
+    static constexpr double kBacksApart = 3;
 
-    Monkey(Stage& stage, size_t actions, uint64_t seed, InputScript road, InputScript expectations);
+    Monkey(Stage& stage, size_t actions, uint64_t seed, InputScript road, Expectations expectations);
     ~Monkey();
     Monkey(const Monkey&) = delete;
     Monkey& operator=(const Monkey&) = delete;
@@ -71,13 +83,14 @@ private:
     size_t actions_;
     std::mt19937_64 random_;
     InputScript road_;
-    InputScript expectations_;
+    Expectations expectations_;
     ScriptPlayer player_;
     std::deque<Pending> pending_;
     std::vector<std::string> lines_;  // the script played so far
     size_t played_ = 0;               // actions begun
     bool held_ = false;               // the finger is down
     double nextAt_ = 0;
+    double lastBackAt_ = -1e9;
     std::optional<double> settleFrom_;
     Vector3 cameraAt_;
     double cameraStillSince_ = 0;

@@ -69,7 +69,8 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     // A monkey always seeds the stage's random source, so that what it found replays.
     const uint64_t seed = o.seed ? *o.seed : std::random_device()();
     if (o.seed || o.monkey) Random::Seed(seed);
-    InputScript script, expectations;
+    InputScript script;
+    Expectations expectations;
     std::string error;
     const std::filesystem::path expectFile = std::filesystem::path(o.stageDir) / kMonkeyExpectations;
     if ((!o.script.empty() && !LoadInputScript(o.script, script, error)) ||
@@ -374,7 +375,9 @@ int Host::ReportMonkey(double ended) const {
                                std::to_string(options_.width) + "x" + std::to_string(options_.height) +
                                " --script " + file + " " + options_.stageDir;
     std::ofstream out(file, std::ios::binary);
-    out << "# The monkey found a fault: " << monkey_->failure() << "\n# Replay: " << replay << "\n\n"
+    std::string fault = monkey_->failure();  // may run over several lines: each one a comment
+    for (size_t at = fault.find('\n'); at != std::string::npos; at = fault.find('\n', at + 3)) fault.replace(at, 1, "\n# ");
+    out << "# The monkey found a fault: " << fault << "\n# Replay: " << replay << "\n\n"
         << monkey_->Script(ended);
     const bool written = bool(out.flush());
     std::fprintf(stderr, "toystage: the monkey found a fault: %s\n", monkey_->failure().c_str());

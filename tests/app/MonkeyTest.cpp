@@ -54,7 +54,10 @@ TEST(Monkey, EachCheckFailsOnAStageThatBreaksItAndTheScriptReplaysTheRun) {
          "", "the video of 'Screen:VideoPlayer' is still playing"},
         {"StageExpectation", OneButton(R"({"target": "Canvas/Go", "op": "SetActive", "arg": true})"),
          "expect Camera.orthographicSize != 5\n", "monkey.expect:1: expect Camera.orthographicSize != 5: the value is 5"},
+        {"ExpectationLetGo", OneButton(R"({"target": "Canvas/Go", "op": "SetActive", "arg": true})"),
+         "expect Camera.orthographicSize != 5 unless Camera.orthographicSize == 5\n", nullptr},
     };
+    size_t backs = 0;
     for (const Case& c : cases) {
         TempFolder dir;
         dir.Write("stage/stage.json", c.stage);
@@ -77,21 +80,25 @@ TEST(Monkey, EachCheckFailsOnAStageThatBreaksItAndTheScriptReplaysTheRun) {
         const std::string script = Read(replay);
         ASSERT_NE(script.find("# Replay: toystage --headless --seed 3 --size 320x180 --script"), std::string::npos)
             << script;
-        // The written steps play the same run: for a logged error, the same error comes again.
+        for (size_t at = script.find("\nback\n"); at != std::string::npos; at = script.find("\nback\n", at + 1)) ++backs;
+        // The written steps play the same run (a fault of several lines stays a comment): for a
+        // logged error, the same error comes again.
+        test::ProgramRun again = RunProgram(
+            {"--headless", "--seed", "3", "--size", "320x180", "--script", replay, (dir.path() / "stage").string()});
+        EXPECT_EQ(again.status, 0) << c.name << "\n" << again.output;
         if (std::string(c.name) == "CycleOfBindings") {
-            test::ProgramRun again =
-                RunProgram({"--headless", "--seed", "3", "--size", "320x180", "--script", replay,
-                            (dir.path() / "stage").string()});
-            EXPECT_EQ(again.status, 0) << again.output;
             EXPECT_NE(again.output.find("fired inside itself"), std::string::npos) << again.output;
         }
     }
+    EXPECT_GT(backs, 0u) << "back actions are played and written too";
 }
 
 TEST(Monkey, RefusesWhatItCannotUse) {
     TempFolder dir;
     dir.Write("bad/stage.json", OneButton(""));
     dir.Write("bad/monkey.expect", "click Canvas/Go\n");
+    dir.Write("badUnless/stage.json", OneButton(""));
+    dir.Write("badUnless/monkey.expect", "expect Camera.orthographicSize != 5 unless click Canvas/Go\n");
     const struct {
         std::vector<std::string> args;
         const char* says;
@@ -99,6 +106,8 @@ TEST(Monkey, RefusesWhatItCannotUse) {
         {{"--monkey", "0"}, "--monkey needs a number of actions >= 1"},
         {{"--monkey", "5", "--seconds", "3"}, "it takes no --seconds"},
         {{"--headless", "--monkey", "5", (dir.path() / "bad").string()}, "monkey.expect:1: only expect steps belong here"},
+        {{"--headless", "--monkey", "5", (dir.path() / "badUnless").string()},
+         "monkey.expect:1: expected 'expect FIELD == VALUE unless FIELD == VALUE'"},
     };
     for (const auto& u : usage) {
         test::ProgramRun run = RunProgram(u.args);
