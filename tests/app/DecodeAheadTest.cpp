@@ -52,6 +52,13 @@ void Drain(DecodeAhead& ahead, int threads = DecodeAhead::DefaultThreads()) {
     all->wait();
 }
 
+std::unique_ptr<SdlBackend> StartHeadless(Stage& stage, std::string& error) {
+    SdlOptions options;
+    options.headless = true;
+    options.width = 64, options.height = 64;
+    return SdlBackend::Start(stage, options, error);
+}
+
 TEST(DecodeAhead, TheFrameThreadWaitsForTheFileAThreadIsAtAndDecodesWhatNoneStarted) {
     std::promise<void> release;
     std::atomic<bool> started = false;
@@ -138,10 +145,7 @@ TEST(DecodeAhead, TheStagesPicturesAndShortWavSoundsAreDecodedAsTheFrameThreadWo
 
     Stage stage;
     std::string error;
-    SdlOptions options;
-    options.headless = true;
-    options.width = 64, options.height = 64;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, options, error);
+    std::unique_ptr<SdlBackend> backend = StartHeadless(stage, error);
     ASSERT_TRUE(backend) << error;
     ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
     LogCapture log;
@@ -190,10 +194,7 @@ TEST(DecodeAhead, AStageLoadedAgainDecodesItsChangedFilesAhead) {
     test::WritePng(later, 16, 8, {0, 1, 0, 1});
     Stage stage;
     std::string error;
-    SdlOptions options;
-    options.headless = true;
-    options.width = 64, options.height = 64;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, options, error);
+    std::unique_ptr<SdlBackend> backend = StartHeadless(stage, error);
     ASSERT_TRUE(backend) << error;
     ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
     stage.Play();
