@@ -42,12 +42,13 @@ bool Number(const std::string& word, double& out) {
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
 }
 
-// A headless run lasts as long as its script: a step days away would keep it going for hours.
-constexpr double kLongestScript = 86400;  // seconds
+// A headless run lasts as long as its script: a step months away would keep it going for days.
+// A week leaves room for the monkey's longest runs, whose written scripts must read back.
+constexpr double kLongestScript = 7 * 86400;  // seconds
 
 bool Within(double time, std::string& error) {
     if (time <= kLongestScript) return true;
-    error = "the script would run past " + std::to_string(int(kLongestScript)) + " s (a day)";
+    error = "the script would run past " + std::to_string(int(kLongestScript)) + " s (a week)";
     return false;
 }
 
