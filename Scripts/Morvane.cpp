@@ -266,6 +266,8 @@ void Morvane::Back() {
     if (curChar) stage().Destroy(&curChar->gameObject());
     if (curCard) stage().Destroy(&curCard->gameObject());
     if (curDoll) stage().Destroy(&curDoll->gameObject());
+    // A sequence stopped before its emblem broke would leave it spinning on the start screen.
+    if (charEffect_) stage().Destroy(charEffect_.get());
 }
 
 // A sequence stopped midway leaves the hero-only layout and a hidden partner anchor behind, and
@@ -401,11 +403,10 @@ Routine Morvane::StartArmorActice() {
     henshinbg->gameObject().SetActive(true);
     if (curXlineBg) Show(curXlineBg, false);
     if (curCard && curCard->charEffectTime != 0) {
-        Ref<GameObject> effect =
-            curCard->charEffect ? stage().Clone(*curCard->charEffect, charEffectPos.get()) : nullptr;
+        charEffect_ = curCard->charEffect ? stage().Clone(*curCard->charEffect, charEffectPos.get()) : nullptr;
         co_await t.At(curCard->charEffectTime - 0.25f);
-        if (effect)
-            if (auto* ani = effect->GetComponent<Animator>()) ani->SetTrigger("break");
+        if (charEffect_)
+            if (auto* ani = charEffect_->GetComponent<Animator>()) ani->SetTrigger("break");
     }
 
     // The pieces, each on its own sub-sequence, with delays from this very moment so that each

@@ -137,6 +137,7 @@ protected:
 private:
     enum class Shown { start, deviceAndHero, heroAlone, away } shown_ = Shown::start;
     bool partnerShownAtStart_ = true;
+    Ref<GameObject> charEffect_;  // the card's emblem of the running armour sequence, until it breaks
     void RestoreStartLayout();
     void ShowLayout(Shown layout);
     void CloneHero();

@@ -62,7 +62,12 @@ bool ReadField(const Stage& stage, std::string_view path, nlohmann::json& value,
         object = path.substr(0, colon);
         path.remove_prefix(colon + 1);
     }
-    // An object's own properties: shown or not (it and its parents are active), and where it is.
+    // An object's own properties: there or not, shown or not (it and its parents are active), and
+    // where it is.
+    if (!object.empty() && path == "exists") {
+        value = stage.Find(object) != nullptr;
+        return true;
+    }
     if (!object.empty() && (path == "active" || path == "position" || path == "localPosition")) {
         const GameObject* go = stage.Find(object);
         if (!go) {

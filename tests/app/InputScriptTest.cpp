@@ -90,6 +90,8 @@ TEST(FieldPath, ReadsFieldsRecordsAndListsThroughTheReflectionTables) {
         {"Other:Camera.orthographicSize", 7},
         {"Camera.sortingLayers[1]", "Front"},
         {"Camera.backgroundColor[3]", 1},
+        {"Other:exists", true},
+        {"Nowhere:exists", false},  // what a destroyed clone reads
     };
     for (const Case& c : found) {
         nlohmann::json value;
