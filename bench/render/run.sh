@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the engine's render benchmark and the raw SDL2 program that draws the same scene, taking
 # turns on one virtual display, on each drawing path: SDL's software renderer showing its frames
-# through X's shared memory, and OpenGL (Mesa's, itself software on Xvfb), vsync off. On the
+# through X's shared memory, and OpenGL (Mesa's, itself software on Xvfb), vsync off (SDL's
+# own hint: vblank_mode alone leaves Xvfb's presents paced near 60 a second). Mesa's rasteriser
+# runs LP_NUM_THREADS threads (default 4 here), the same for every program. On the
 # OpenGL path, Godot 3 (GODOT, default godot3, when installed) draws the scene too
 # (bench/render/godot), with its GLES3 and its GLES2 renderer, in the same rounds. Prints the
 # median of the rounds for each and their spread (lowest..highest), and the engine's ratio to
@@ -19,7 +21,8 @@ rounds=${ROUNDS:-5}
 seconds=${SECONDS_A_ROUND:-1}
 paths=${PATHS:-software opengl}
 cmake --build "$build" --target toystage_render_bench toystage_raw_bench >/dev/null
-export SDL_AUDIODRIVER=dummy vblank_mode=0
+export SDL_AUDIODRIVER=dummy vblank_mode=0 SDL_RENDER_VSYNC=0 LP_NUM_THREADS=${LP_NUM_THREADS:-4}
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg); llvmpipe threads $LP_NUM_THREADS"
 raw="$build/bench/raw/toystage_raw_bench"
 engine="$build/bench/render/toystage_render_bench"
 
@@ -60,6 +63,7 @@ for path in $paths; do
   " >>"$out"
 done
 cat "$out"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 awk -F, '
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }

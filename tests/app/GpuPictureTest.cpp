@@ -128,6 +128,28 @@ TEST_F(GpuPicture, TurnedMaskedFadedSpritesAndAGradientLine) {
     for (const char* size : {"1280x720", "768x1024"}) ExpectSamePicture(dir.path().string(), size, "0.3", dir.path());
 }
 
+// More turned sprites of one picture than the GL path hands over in one batch: each batch
+// boundary keeps the drawing order (every sprite half covers the one before it, tinted the other
+// way) and loses no sprite. Soft-edged, so that the rasterisers' rounding of edges stays small.
+TEST_F(GpuPicture, OverlappingTurnedSpritesAcrossBatches) {
+    test::TempFolder dir;
+    std::string objects = R"({ "name": "Main Camera", "position": [0, 0, -10],
+        "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#203040"}] })";
+    for (int i = 0; i < 1100; ++i) {
+        const float x = -8.5f + 0.39f * float(i % 44), y = -4.5f + 0.36f * float(i / 44);
+        objects += R"(, { "name": "s", "rotation": [0, 0, )" + std::to_string(i % 90) + R"(], "position": [)" +
+                   std::to_string(x) + ", " + std::to_string(y) +
+                   R"(, 0], "components": [{"type": "SpriteRenderer", "sprite": "Image/spot", "sortingOrder": )" +
+                   std::to_string(i) + R"(, "color": )" + (i % 2 ? "[1, 0.2, 0, 1]" : "[0, 0.3, 1, 1]") + "}] }";
+    }
+    dir.Write("stage.json", R"({ "objects": [ )" + objects + " ] }");
+    test::WritePng(dir.path() / "Image/spot.png", 60, 60, [](int x, int y) {
+        const float dx = (float(x) - 29.5f) / 30, dy = (float(y) - 29.5f) / 30;
+        return Color{1, 1, 1, std::max(0.f, 1 - std::sqrt(dx * dx + dy * dy))};
+    });
+    ExpectSamePicture(dir.path().string(), "1280x720", "0.1", dir.path());
+}
+
 // Sprites scaled a million times: SDL's software triangles read outside the picture when given
 // them whole. Cut to the screen, each shows the one texel that covers it, up to its edges.
 TEST(HugeSprites, ShowTheTexelThatCoversTheScreenUpToTheirEdges) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "backends/sdl/DisplayColor.h"
 #include "render/AlignedQuad.h"
@@ -15,7 +16,17 @@ namespace ts {
 SdlRenderOut::SdlRenderOut(SDL_Renderer* renderer)
     : renderer_(renderer), sprites_(renderer), text_(renderer), videos_(renderer) {
     SDL_RendererInfo info;
-    whitePlainColours_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return;
+    whitePlainColours_ = info.flags & SDL_RENDERER_SOFTWARE;
+    if (!std::string_view(info.name).starts_with("opengl")) return;
+    // Only Mesa's threaded software rasteriser: a phone's GPU that draws in tiles would write out
+    // and read back its tiles at each flush.
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kRendererName = 0x1F01;  // GL_RENDERER
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kRendererName)) : nullptr;
+    if (name && std::string_view(name).find("llvmpipe") != std::string_view::npos)
+        glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
 }
 
 SDL_Texture* SdlRenderOut::White() {
@@ -136,7 +147,7 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
     }
     const bool plain = !picture.texture && whitePlainColours_;
     SDL_Texture* texture = plain ? White() : picture.texture;
-    if (texture != texture_) Flush();
+    if (texture != texture_ || indices_.size() >= 3 * kGpuBatchTriangles) Flush();
     texture_ = texture;
     const int base = int(vertices_.size());
     // Plain colours' picture points follow the screen, so that no rectangle SDL finds among the
@@ -157,6 +168,14 @@ void SdlRenderOut::Flush() {
     if (!indices_.empty())
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size()));
+    unflushedTriangles_ += indices_.size() / 3;
+    // Mesa's software rasteriser draws what it has been handed on its own threads while this one
+    // goes on with the rest of the frame, instead of all of it at the swap.
+    if (glFlush_ && unflushedTriangles_ >= kGpuBatchTriangles) {
+        SDL_RenderFlush(renderer_);
+        glFlush_();
+        unflushedTriangles_ = 0;
+    }
     vertices_.clear();
     indices_.clear();
 }

@@ -79,6 +79,11 @@ private:
     bool whitePlainColours_ = false;
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> white_{nullptr, SDL_DestroyTexture};
     SDL_Texture* White();
+    // On Mesa's software OpenGL: hands what has been drawn to its threads now (else null). A run of
+    // geometry is drawn, and handed over, every kGpuBatchTriangles triangles.
+    void (*glFlush_)() = nullptr;
+    static constexpr size_t kGpuBatchTriangles = 2048;
+    size_t unflushedTriangles_ = 0;
     bool clipping_ = false;
     SDL_Rect clip_{};
     std::vector<std::filesystem::path> captures_;
