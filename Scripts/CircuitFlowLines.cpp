@@ -51,15 +51,14 @@ CircuitFlowLines::CircuitFlowLines()
 
 void CircuitFlowLines::StyleRenderer(LineRenderer& lr) const { lr.numCapVertices = 2; }
 
-std::unique_ptr<LineEffect::Line> CircuitFlowLines::MakeLine(int index, LineRenderer& lr) {
+void CircuitFlowLines::MakeLine(int index, LineRenderer& lr, LineEffect::Line& base) {
     float arm = ComputeArmAngle(index);
     lr.positions.reserve(MostPoints());  // so that new paths at pass ends stay off the heap
     lr.SetPositions(DrawPath(arm));
-    auto l = std::make_unique<Line>();
-    l->armAngle = arm;
-    l->color = DrawColor();
-    l->visibleLength = Random::Range(minVisibleLength, maxVisibleLength);
-    return l;
+    auto& l = static_cast<Line&>(base);
+    l.armAngle = arm;
+    l.color = DrawColor();
+    l.visibleLength = Random::Range(minVisibleLength, maxVisibleLength);
 }
 
 void CircuitFlowLines::RegenerateLinePath(LineEffect::Line& base) {

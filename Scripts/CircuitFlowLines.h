@@ -39,7 +39,7 @@ public:
         float armAngle = 0;       // degrees: the line's arm direction
         float visibleLength = 0;  // the line's window half-width, fraction of the path
     };
-    const Line& line(size_t i) const { return static_cast<const Line&>(*lines().at(i)); }
+    const Line& line(size_t i) const { return static_cast<const Line&>(*lines()[i]); }
 
     float ComputeArmAngle(int index) const;  // degrees
     // One path whose arm part is `totalLength` long, leaving along `armAngle` (degrees). Valid
@@ -53,7 +53,8 @@ public:
     static constexpr size_t kMaxRingPoints = 2048;
 
 protected:
-    std::unique_ptr<LineEffect::Line> MakeLine(int index, LineRenderer& lr) override;
+    void MakeLine(int index, LineRenderer& lr, LineEffect::Line& l) override;
+    std::unique_ptr<LineEffect::Line> NewLine() const override { return std::make_unique<Line>(); }
     void RegenerateLinePath(LineEffect::Line& l) override;
     void StyleRenderer(LineRenderer& lr) const override;
     float HalfWidth(const LineEffect::Line& l) const override { return static_cast<const Line&>(l).visibleLength; }

@@ -54,12 +54,10 @@ const char* CyberCircuitLines::Unbuildable() const {
     return nullptr;
 }
 
-std::unique_ptr<LineEffect::Line> CyberCircuitLines::MakeLine(int, LineRenderer& lr) {
+void CyberCircuitLines::MakeLine(int, LineRenderer& lr, Line& l) {
     lr.positions.reserve(size_t(kMaxPathSegments));  // so that new paths at pass ends stay off the heap
     lr.SetPositions(DrawPath());
-    auto l = std::make_unique<Line>();
-    l->color = DrawColor();
-    return l;
+    l.color = DrawColor();
 }
 
 void CyberCircuitLines::RegenerateLinePath(LineEffect::Line& l) {

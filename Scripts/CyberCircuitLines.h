@@ -44,7 +44,7 @@ public:
     static bool TooClose(Vector3 c, std::span<const Vector3> pts, float clearance);
 
 protected:
-    std::unique_ptr<LineEffect::Line> MakeLine(int index, LineRenderer& lr) override;
+    void MakeLine(int index, LineRenderer& lr, Line& l) override;
     void RegenerateLinePath(LineEffect::Line& l) override;
     void StyleRenderer(LineRenderer& lr) const override;
     float HalfWidth(const LineEffect::Line&) const override { return visibleLength; }

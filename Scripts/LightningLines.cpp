@@ -49,18 +49,17 @@ void LightningLines::StyleRenderer(LineRenderer& lr) const { lr.numCapVertices =
 
 void LightningLines::BeginRebuild() {
     directions_.clear();
-    if (emitMode == EmitMode::Directional) directions_ = BuildDirectionTable();
+    if (emitMode == EmitMode::Directional) BuildDirectionTable();
 }
 
-std::unique_ptr<LineEffect::Line> LightningLines::MakeLine(int index, LineRenderer& lr) {
+void LightningLines::MakeLine(int index, LineRenderer& lr, LineEffect::Line& base) {
     float angle = directions_.empty() ? emitAngleCenter : directions_[size_t(index) % directions_.size()];
     // Room for the longest path these settings make, so that new paths at pass ends stay off the heap.
     lr.positions.reserve(size_t(SegmentCount(maxPathLength, maxZigzagFrequency)) + 1);
     lr.SetPositions(DrawPath(angle));
-    auto l = std::make_unique<Line>();
-    l->color = DrawColor();
-    l->emitAngle = angle;
-    return l;
+    auto& l = static_cast<Line&>(base);
+    l.color = DrawColor();
+    l.emitAngle = angle;
 }
 
 void LightningLines::RegenerateLinePath(LineEffect::Line& base) {
@@ -79,19 +78,21 @@ int LightningLines::SegmentCount(float totalLength, float frequency) {
     return std::clamp(RoundToInt(totalLength * frequency), 2, kMaxPathSegments);
 }
 
-std::vector<float> LightningLines::BuildDirectionTable() const {
+const std::vector<float>& LightningLines::BuildDirectionTable() {
     int n = std::min(directionCount, kMaxLines);  // more directions than lines are never taken
-    if (n <= 1) return {emitAngleCenter};
+    directions_.clear();
+    if (n <= 1) {
+        directions_.push_back(emitAngleCenter);
+        return directions_;
+    }
     // The sector is cut into n equal slots, one direction in each, so no two coincide.
     float slot = directionSpreadAngle / float(n);
     float first = emitAngleCenter - directionSpreadAngle / 2;
-    std::vector<float> table;
-    table.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         float j = directionSpread == DirectionSpreadMode::Random ? Random::Range(0.f, slot) : slot / 2;
-        table.push_back(slot * float(i) + first + j);
+        directions_.push_back(slot * float(i) + first + j);
     }
-    return table;
+    return directions_;
 }
 
 float LightningLines::SampleZigzagAngle() const {

@@ -46,18 +46,20 @@ public:
     struct Line : LineEffect::Line {
         float emitAngle = 0;  // degrees: the direction the line's paths are built along
     };
-    const Line& line(size_t i) const { return static_cast<const Line&>(*lines().at(i)); }
+    const Line& line(size_t i) const { return static_cast<const Line&>(*lines()[i]); }
 
     // One path of `totalLength` (local units) with `frequency` segments per unit; in Directional
     // mode along `directionalAngle` (degrees). Valid until the next call.
     std::span<const Vector3> GeneratePath(float totalLength, float frequency, float directionalAngle);
     // The emission directions (degrees) of a Directional rebuild; line i takes entry i mod size.
-    std::vector<float> BuildDirectionTable() const;
+    // Valid until the next call.
+    const std::vector<float>& BuildDirectionTable();
     float SampleZigzagAngle() const;  // degrees
 
 protected:
     void BeginRebuild() override;
-    std::unique_ptr<LineEffect::Line> MakeLine(int index, LineRenderer& lr) override;
+    void MakeLine(int index, LineRenderer& lr, LineEffect::Line& l) override;
+    std::unique_ptr<LineEffect::Line> NewLine() const override { return std::make_unique<Line>(); }
     void RegenerateLinePath(LineEffect::Line& l) override;
     void StyleRenderer(LineRenderer& lr) const override;
     float HalfWidth(const LineEffect::Line&) const override { return visibleLength; }

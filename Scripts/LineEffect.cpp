@@ -1,8 +1,10 @@
 #include "LineEffect.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
+#include <string_view>
 
 #include "content/AssetField.h"
 #include "core/Stage.h"
@@ -60,7 +62,7 @@ void LineEffect::OnFrame() {
 
 void LineEffect::Init() {
     _lastTime = Now();
-    if (_lines.empty()) Generate();
+    if (lines().empty()) Generate();
     if (playOnStart) Play();
 }
 
@@ -81,16 +83,29 @@ void LineEffect::Generate() {
     }
 }
 
+namespace {
+
+// "Line_<i>", written into `room` so that naming a kept line costs no allocation.
+std::string_view LineName(size_t i, std::array<char, 32>& room) {
+    constexpr std::string_view prefix = "Line_";
+    std::copy(prefix.begin(), prefix.end(), room.begin());
+    char* end = std::to_chars(room.data() + prefix.size(), room.data() + room.size(), i).ptr;
+    return {room.data(), size_t(end - room.data())};
+}
+
+// i in a name "Line_<i>", or SIZE_MAX.
+size_t LineIndex(std::string_view name) {
+    constexpr std::string_view prefix = "Line_";
+    if (!name.starts_with(prefix)) return SIZE_MAX;
+    size_t i = 0;
+    const char* end = name.data() + name.size();
+    auto [ptr, ec] = std::from_chars(name.data() + prefix.size(), end, i);
+    return ec == std::errc() && ptr == end ? i : SIZE_MAX;
+}
+
+}  // namespace
+
 void LineEffect::GenerateUnsafe() {
-    // Every child with a line renderer goes, whoever made it. Destroy is deferred while playing
-    // (a second rebuild in the same frame simply asks again) and immediate at design time, hence
-    // the walk from the last child.
-    Transform& self = transform();
-    for (size_t i = self.childCount(); i-- > 0;) {
-        GameObject& child = self.GetChild(i)->gameObject();
-        if (child.GetComponent<LineRenderer>()) stage().Destroy(&child);
-    }
-    _lines.clear();
     // Settings a stage file cannot give (they are held to their limits as it loads), but code
     // can: build what is safe to build, and say so once.
     int count = std::min(lineCount, kMaxLines);
@@ -104,34 +119,108 @@ void LineEffect::GenerateUnsafe() {
                          std::to_string(kMaxLines) + "; " + std::to_string(kMaxLines) + " lines are built",
                      this);
     }
-    BeginRebuild();
-    for (int i = 0; i < count; ++i) {
-        GameObject* go = stage().CreateObject("Line_" + std::to_string(i), &self);
-        go->transient = true;  // built again at every start, so a saved stage never keeps them
-        auto* lr = go->AddComponent<LineRenderer>();
-        lr->useWorldSpace = false;  // the pattern follows this object's transform
-        lr->sortingLayerName = sortingLayerName;
-        lr->sortingOrder = sortingOrder;
-        lr->sharedMaterial = lineMaterial ? lineMaterial : GetDefaultMaterial();
-        StyleRenderer(*lr);
-        float width = Random::Range(minWidth, maxWidth);
-        lr->startWidth = lr->endWidth = width;
-        std::unique_ptr<Line> l = MakeLine(i, *lr);
-        l->lr = lr;
-        // Room for the most keys a window needs, so that ticking never allocates.
-        lr->colorGradient.colorKeys.reserve(2);
-        lr->colorGradient.alphaKeys.reserve(5);
-        SetInvisible(*l);
-        _lines.push_back(std::move(l));
+    const size_t n = size_t(std::max(count, 0));
+    _built = 0;
+    for (size_t i = 0; i < std::min(n, _lines.size()); ++i)
+        if (!Reusable(i)) _lines[i]->lr = {};
+    DropFrom(n);
+    // Every other child with a line renderer goes, whoever made it. Destroy is deferred while
+    // playing and immediate at design time, hence the walk from the last child.
+    Transform& self = transform();
+    for (size_t i = self.childCount(); i-- > 0;) {
+        GameObject& child = self.GetChild(i)->gameObject();
+        const LineRenderer* lr = child.GetComponent<LineRenderer>();
+        if (!lr) continue;
+        const size_t k = LineIndex(child.name);
+        if (k >= _lines.size() || _lines[k]->lr.get() != lr) stage().Destroy(&child);
     }
+    // New lines come after every other child, in order. Kept ones that already do stay put.
+    bool moveLast = false;
+    const auto& children = self.children();
+    const size_t tail = children.size() - std::min(children.size(), _lines.size());
+    for (size_t i = 0; i < _lines.size() && !moveLast; ++i) {
+        const LineRenderer* lr = _lines[i]->lr.get();
+        moveLast = !lr || tail + i >= children.size() || children[tail + i] != &lr->transform();
+    }
+    BeginRebuild();
+    for (size_t i = 0; i < n; ++i) {
+        if (i == _lines.size()) _lines.push_back(NewLine());
+        Line& l = *_lines[i];
+        LineRenderer& lr = RendererFor(i, moveLast);
+        lr.useWorldSpace = false;  // the pattern follows this object's transform
+        lr.sortingLayerName = sortingLayerName;
+        lr.sortingOrder = sortingOrder;
+        lr.sharedMaterial = lineMaterial ? lineMaterial : GetDefaultMaterial();
+        StyleRenderer(lr);
+        float width = Random::Range(minWidth, maxWidth);
+        lr.startWidth = lr.endWidth = width;
+        l.head = 0;
+        l.cycles = 0;
+        l.wait = 0;
+        try {
+            MakeLine(int(i), lr, l);
+        } catch (...) {
+            lr.positions.clear();  // the failed line's object stays, drawing nothing
+            DropFrom(i + 1);
+            throw;
+        }
+        // Room for the most keys a window needs, so that ticking never allocates.
+        lr.colorGradient.colorKeys.reserve(2);
+        lr.colorGradient.alphaKeys.reserve(5);
+        SetInvisible(l);
+        _built = i + 1;
+    }
+}
+
+bool LineEffect::Reusable(size_t i) const {
+    // Not when others destroyed, moved or renamed its object: a new one takes its place.
+    const LineRenderer* lr = _lines[i]->lr.get();
+    if (!lr) return false;
+    const GameObject& go = lr->gameObject();
+    std::array<char, 32> room;
+    return lr->transform().parent() == &transform() && !go.destroyPending() && go.name == LineName(i, room);
+}
+
+void LineEffect::DropFrom(size_t i) {
+    for (size_t j = i; j < _lines.size(); ++j)
+        if (LineRenderer* lr = _lines[j]->lr.get(); lr && lr->transform().parent() == &transform())
+            stage().Destroy(&lr->gameObject());
+    if (i < _lines.size()) _lines.resize(i);
+}
+
+LineRenderer& LineEffect::RendererFor(size_t i, bool moveLast) {
+    Line& l = *_lines[i];
+    std::array<char, 32> room;
+    LineRenderer* lr = l.lr.get();
+    if (!lr) {
+        GameObject* go = stage().CreateObject(std::string(LineName(i, room)), &transform());
+        go->transient = true;  // built again at every start, so a saved stage never keeps them
+        lr = go->AddComponent<LineRenderer>();
+        l.lr = lr;
+        return *lr;
+    }
+    // A kept line as a new one would be, in all this effect does not set itself.
+    GameObject& go = lr->gameObject();
+    Transform& t = go.transform();
+    if (moveLast) t.SetSiblingIndex(transform().childCount());
+    if (!go.activeSelf()) go.SetActive(true);
+    t.setLocalPosition({});
+    t.setLocalRotation(Quaternion::identity());
+    t.setLocalScale({1, 1, 1});
+    if (!lr->enabled) lr->enabled = true;
+    lr->loop = false;
+    lr->widthMultiplier = 1;
+    lr->numCornerVertices = 0;
+    lr->alignment = LineAlignment::View;
+    return *lr;
 }
 
 Color LineEffect::DrawColor() const { return colorRange.Evaluate(Random::value()); }
 
 void LineEffect::Play() {
-    if (_lines.empty()) Generate();
+    if (lines().empty()) Generate();
     // Random negative heads stagger the lines, so that their windows arrive at different moments.
-    for (const auto& line : _lines) {
+    for (const auto& line : lines()) {
         Line& l = *line;
         float s = loop ? Random::Range(0.f, HalfWidth(l) + 1) : Random::Range(0.f, 0.5f);
         l.head = -s;
@@ -144,7 +233,7 @@ void LineEffect::Play() {
 
 void LineEffect::Stop() {
     _playing = false;
-    for (const auto& l : _lines) SetInvisible(*l);
+    for (const auto& l : lines()) SetInvisible(*l);
 }
 
 void LineEffect::Tick() {
@@ -155,7 +244,7 @@ void LineEffect::Tick() {
     dt = std::min(dt, 0.1f);  // a long gap advances a head by at most 0.1 s worth
     const bool reversed = ReversedFlow();
     bool finished = true;
-    for (size_t i = 0; i < _lines.size(); ++i) {
+    for (size_t i = 0; i < _built; ++i) {
         PrefetchAhead(i);
         Line& l = *_lines[i];
         float limit = HalfWidth(l) + 1;
@@ -198,7 +287,7 @@ void LineEffect::Tick() {
 void LineEffect::PrefetchAhead(size_t i) const {
     // A tick of many lines waits on memory, not arithmetic: each line's keys lie behind its record,
     // its renderer and the key buffers. Asking for them a few lines ahead keeps those loads in flight.
-    const size_t n = _lines.size();
+    const size_t n = _built;
     if (i + 8 < n) __builtin_prefetch(_lines[i + 8].get());
     if (i + 4 < n)
         if (const LineRenderer* r = _lines[i + 4]->lr.get()) {

@@ -17,7 +17,8 @@ namespace ts {
 // The playback skeleton of the procedural line effects: builds `lineCount` children "Line_0",
 // "Line_1", ... each with a line renderer, then runs a bright window along every line, pass
 // after pass, under the loop rules. An effect adds its settings, its path generator and what
-// each line keeps besides the shared record.
+// each line keeps besides the shared record. A rebuild draws everything anew but keeps the
+// children it made before and their records, so that once warmed it takes nothing from the heap.
 //
 // Runs at design time too, where no frame ticks: there activation and an edit of the settings
 // build the lines, which stay invisible until the stage plays.
@@ -46,7 +47,8 @@ public:
     void Play();
     // Stop animating and hide every line; lines and paths remain.
     void Stop();
-    // Rebuild every line; leaves playing as it is (new lines start together from head 0).
+    // Rebuild every line, each as if new; leaves playing as it is (the lines start together
+    // from head 0).
     void Regenerate() { Generate(); }
     // The rebuild. A failure inside it is logged as an exception with this component as the
     // context, never passed on; the lines built before it remain.
@@ -63,7 +65,7 @@ public:
         int32_t cycles = 0;  // passes completed since the last Play
         float wait = 0;      // seconds of pause before the next pass
     };
-    const std::vector<std::unique_ptr<Line>>& lines() const { return _lines; }
+    std::span<const std::unique_ptr<Line>> lines() const { return {_lines.data(), _built}; }
     bool isPlaying() const { return _playing; }
 
     // Alpha along a line for a window peaking at `peak` with edges `edge0` and `edge1` (fractions
@@ -92,8 +94,10 @@ protected:
     // What each effect adds, called in this order by a rebuild: once before the lines...
     virtual void BeginRebuild() {}
     // ...then per line, after its width draw: the effect's draws and path (given to `lr`), the
-    // colour (DrawColor) where the effect draws it, and the record with the effect's extras.
-    virtual std::unique_ptr<Line> MakeLine(int index, LineRenderer& lr) = 0;
+    // colour (DrawColor) where the effect draws it, and the effect's extras, into `l`, a record
+    // NewLine made, fresh or from an earlier rebuild.
+    virtual void MakeLine(int index, LineRenderer& lr, Line& l) = 0;
+    virtual std::unique_ptr<Line> NewLine() const { return std::make_unique<Line>(); }
     // A new path for a line whose pass completed, when regenerateOnLoop asks for one.
     virtual void RegenerateLinePath(Line& l) = 0;
     virtual void StyleRenderer(LineRenderer& lr) const = 0;  // caps, corners, alignment
@@ -109,6 +113,9 @@ private:
     void Init();
     double Now() const;  // scaled game time, a 32-bit float value widened
     void GenerateUnsafe();
+    bool Reusable(size_t i) const;
+    void DropFrom(size_t i);
+    LineRenderer& RendererFor(size_t i, bool moveLast);
     void Tick();
     void PrefetchAhead(size_t i) const;
     void ApplyGradient(Line& l, bool reversed);
@@ -116,7 +123,10 @@ private:
     void SetKeys(Line& l, Color color, std::span<const GradientAlphaKey> alphas);
     const std::shared_ptr<Material>& GetDefaultMaterial() const;
 
-    std::vector<std::unique_ptr<Line>> _lines;  // entry i draws child "Line_<i>"
+    // Entry i draws child "Line_<i>"; the first _built are the lines, a failed rebuild may keep
+    // one more, whose renderer draws nothing.
+    std::vector<std::unique_ptr<Line>> _lines;
+    size_t _built = 0;
     bool _playing = false;
     double _lastTime = 0;  // seconds of game time at the last tick or activation
 };

@@ -20,7 +20,6 @@
 namespace ts {
 namespace {
 
-constexpr double kFrom = 6.0;  // stage seconds: lightning, burst and the line backdrop playing
 constexpr int kFrames = 120;
 
 thread_local size_t t_sdl = 0;
@@ -34,9 +33,9 @@ struct Counts {
     size_t ownWorst = 0, ownFrames = 0;  // the engine's own: the most in one frame, frames with any
 };
 
-// Plays the road to kFrom, then counts kFrames frames of the frame thread.
+// Plays the road to `from` (stage seconds), then counts kFrames frames of the frame thread.
 template <class Frame>
-bool CountFrames(Stage& stage, Frame&& frame, Counts& out, std::string& error) {
+bool CountFrames(Stage& stage, double from, Frame&& frame, Counts& out, std::string& error) {
     InputScript script;
     if (!LoadInputScript(TOYSTAGE_ROADS "/without-video.road", script, error)) return false;
     if (!LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded) return error = "the demo stage cannot be loaded", false;
@@ -47,7 +46,7 @@ bool CountFrames(Stage& stage, Frame&& frame, Counts& out, std::string& error) {
         frame();
         return true;
     };
-    while (stage.clock().unscaledTime() < kFrom)
+    while (stage.clock().unscaledTime() < from)
         if (!step()) return false;
     if (const char* trace = std::getenv("TOYSTAGE_ALLOC_TRACE")) TraceHeapAllocations(std::stoul(trace));
     for (int i = 0; i < kFrames; ++i) {
@@ -61,6 +60,11 @@ bool CountFrames(Stage& stage, Frame&& frame, Counts& out, std::string& error) {
     }
     TraceHeapAllocations(0);
     return true;
+}
+
+void Windows(benchmark::internal::Benchmark* b) {
+    b->ArgName("from");
+    for (int seconds : {6, 10, 14, 19, 25}) b->Arg(seconds);
 }
 
 void Report(benchmark::State& state, const Counts& c) {
@@ -77,12 +81,12 @@ void BM_DemoFrameAllocationsNull(benchmark::State& state) {
         InstallNullBackend(stage);
         Counts c;
         std::string error;
-        if (!CountFrames(stage, [&] { stage.RunFrame(Stage::kFixedStep); }, c, error))
+        if (!CountFrames(stage, double(state.range(0)), [&] { stage.RunFrame(Stage::kFixedStep); }, c, error))
             return state.SkipWithError(error.c_str());
         Report(state, c);
     }
 }
-BENCHMARK(BM_DemoFrameAllocationsNull)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DemoFrameAllocationsNull)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Windows);
 
 void BM_DemoFrameAllocationsSdlHeadless(benchmark::State& state) {
     SDL_SetMemoryFunctions(SdlMalloc, SdlCalloc, SdlRealloc, SdlFree);
@@ -96,11 +100,11 @@ void BM_DemoFrameAllocationsSdlHeadless(benchmark::State& state) {
             backend->PumpEvents();
             stage.RunFrame(Stage::kFixedStep);
         };
-        if (!CountFrames(stage, frame, c, error)) return state.SkipWithError(error.c_str());
+        if (!CountFrames(stage, double(state.range(0)), frame, c, error)) return state.SkipWithError(error.c_str());
         Report(state, c);
     }
 }
-BENCHMARK(BM_DemoFrameAllocationsSdlHeadless)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DemoFrameAllocationsSdlHeadless)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Windows);
 
 }  // namespace
 }  // namespace ts

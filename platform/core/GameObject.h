@@ -30,6 +30,7 @@ public:
     Transform& transform() const { return *transform_; }
 
     bool activeSelf() const { return activeSelf_; }
+    bool destroyPending() const { return destroyPending_; }  // goes at the end of this frame
     // Active itself and every ancestor active; objects under a template are never active.
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool on);

@@ -117,10 +117,15 @@ TEST_F(Dolls, TheTransformationPlaysItsTimelineWithOrWithoutVideo) {
         EXPECT_EQ(Fired("Device/Sth").back(), "sth");
         EXPECT_FALSE(doll.axisConstrainedDragger->enabled);
 
-        Ref<LineRenderer> shown = lightning->lines().front()->lr;
+        // A rebuild draws each line's width and colour anew; a pass end keeps them.
+        const auto look = [&] {
+            const LineEffect::Line& l = *lightning->lines().front();
+            return std::pair(l.lr->startWidth, l.color);
+        };
+        auto shown = look();
         std::vector<double> bursts = When(7, [&] {
-            Ref<LineRenderer> now = lightning->lines().front()->lr;
-            return !(std::exchange(shown, now) == now);  // a rebuild makes new line renderers
+            auto now = look();
+            return std::exchange(shown, now) != now;
         });
         ASSERT_EQ(bursts.size(), 3u);
         EXPECT_NEAR(bursts[0], 2.0, 1e-6);

@@ -34,13 +34,11 @@ public:
     int regenerated = 0;
 
 protected:
-    std::unique_ptr<Line> MakeLine(int index, LineRenderer& lr) override {
+    void MakeLine(int index, LineRenderer& lr, Line& l) override {
         if (index == failAt) throw std::runtime_error("no room for line " + std::to_string(index));
         const Vector3 points[] = {{0, 0, 0}, {1, 0, 0}};
         lr.SetPositions(points);
-        auto l = std::make_unique<Line>();
-        l->color = DrawColor();
-        return l;
+        l.color = DrawColor();
     }
     void RegenerateLinePath(Line&) override { ++regenerated; }
     void StyleRenderer(LineRenderer& lr) const override { lr.numCapVertices = 2; }
@@ -98,7 +96,7 @@ protected:
         fx->Play();
         fx->Regenerate();
     }
-    const LineEffect::Line& L(size_t i) { return *fx->lines().at(i); }
+    const LineEffect::Line& L(size_t i) { return *fx->lines()[i]; }
 
     LogCapture log;
     Stage stage;
@@ -273,7 +271,7 @@ TEST_F(Lines, RegenerateWhilePlayingStartsEveryLineTogether) {
     EXPECT_TRUE(fx->isPlaying());
     stage.Step(Stage::kFixedStep);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_FALSE(before[i]) << "old lines are gone at the end of the frame";
+        EXPECT_EQ(before[i].get(), L(i).lr.get()) << "the line objects are kept and drawn anew";
         EXPECT_NEAR(L(i).head, float(Stage::kFixedStep), 1e-6f);
         EXPECT_TRUE(Visible(L(i)));
     }
@@ -342,12 +340,12 @@ TEST(LinesAtDesignTime, ActivationAndEditsRebuildAtOnceAndNothingShows) {
     EXPECT_TRUE(fx->lines().empty()) << "loading activates nothing";
     stage.RunDesignFrame();
     ASSERT_EQ(fx->lines().size(), 3u) << "activated in the first design frame";
-    Ref<LineRenderer> first = fx->lines()[0]->lr;
+    Ref<LineRenderer> last = fx->lines()[2]->lr;
     fx->lineCount = 2;
     stage.SettingsEdited(*fx);
     stage.SettingsEdited(*fx);
     EXPECT_EQ(fx->transform().childCount(), 2u) << "destroyed at once at design time";
-    EXPECT_FALSE(first) << "the first build's lines are gone";
+    EXPECT_FALSE(last) << "the line past the new count is gone";
     EXPECT_TRUE(fx->isPlaying());
     for (int i = 0; i < 30; ++i) stage.RunDesignFrame();
     for (const auto& l : fx->lines()) {
