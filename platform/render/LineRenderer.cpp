@@ -56,6 +56,14 @@ void MakeRoom(std::vector<T>& v, size_t most) {
     if (v.capacity() < most) v.reserve(std::bit_ceil(most));
 }
 
+// A copy with the source's room, so that keys set again in place (a travelling window) are
+// copied without allocating, however many the window needs at first.
+void CopyGradient(Gradient& to, const Gradient& from) {
+    MakeRoom(to.colorKeys, from.colorKeys.capacity());
+    MakeRoom(to.alphaKeys, from.alphaKeys.capacity());
+    to = from;
+}
+
 }  // namespace
 
 void LineRenderer::Submit(DrawContext& ctx) {
@@ -81,11 +89,11 @@ void LineRenderer::Submit(DrawContext& ctx) {
         stripIndices_.clear();
         ExpandLine(world_, style, strip_, stripIndices_);
         style_ = style;
-        coloured_ = colorGradient;
+        CopyGradient(coloured_, colorGradient);
         built_ = true;
     } else if (!(coloured_ == colorGradient)) {
         RecolorLine(&colorGradient, strip_);
-        coloured_ = colorGradient;
+        CopyGradient(coloured_, colorGradient);
     }
     if (stripIndices_.empty()) return;
     ctx.BeginWorld(DrawKind::line, *this, sortingLayerName, sortingOrder, nullptr);

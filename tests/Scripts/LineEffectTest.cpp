@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <tuple>
 #include <stdexcept>
 
 #include "CircuitFlowLines.h"
@@ -332,6 +336,112 @@ TEST_F(Lines, FailedRebuildIsLoggedAndKeepsWhatItBuilt) {
     stage.Step(Stage::kFixedStep);
     EXPECT_EQ(fx->lines().size(), 3u);
     EXPECT_EQ(fx->transform().childCount(), 3u);
+}
+
+// What a rebuild leaves, as a player would see it and a stage would find it.
+struct LineShot {
+    std::string name;
+    bool active;
+    Vector3 position, scale;
+    bool loop;
+    float width, widthMultiplier;
+    LineAlignment alignment;
+    std::vector<Vector3> points;
+    Color color;
+    float head;  // to within the rounding of the stage's time, which differs between stages
+    bool operator==(const LineShot& o) const {
+        return std::tie(name, active, position, scale, loop, width, widthMultiplier, alignment, points, color) ==
+                   std::tie(o.name, o.active, o.position, o.scale, o.loop, o.width, o.widthMultiplier, o.alignment,
+                            o.points, o.color) &&
+               std::abs(head - o.head) < 1e-5f;
+    }
+};
+void PrintTo(const LineShot& l, std::ostream* os) {
+    *os << l.name << (l.active ? "" : " off") << " at " << l.position.x << "," << l.position.y << " width " << l.width
+        << " points " << l.points.size() << " head " << l.head;
+}
+
+std::vector<LineShot> Shoot(const LineEffect& fx) {
+    std::vector<LineShot> out;
+    for (Transform* c : fx.transform().children()) {
+        const LineRenderer* lr = c->gameObject().GetComponent<LineRenderer>();
+        if (!lr) continue;
+        const LineEffect::Line* line = nullptr;
+        for (const auto& l : fx.lines())
+            if (l->lr.get() == lr) line = l.get();
+        if (!line) continue;  // on its way out at the end of the frame
+        out.push_back({c->gameObject().name, c->gameObject().activeSelf(), c->localPosition(), c->localScale(), lr->loop,
+                       lr->startWidth, lr->widthMultiplier, lr->alignment, lr->positions, line->color, line->head});
+    }
+    return out;
+}
+
+// A rebuild keeps its line objects, yet what it leaves is what a first build leaves from the same
+// draws, whatever happened to the lines in between.
+TEST(LineRebuild, LeavesWhatAFirstBuildLeaves) {
+    struct Case {
+        const char* what;
+        int lineCount;
+        std::function<void(LineEffect&)> meddle;
+    };
+    const auto child = [](LineEffect& fx, size_t i) -> GameObject& { return fx.lines()[i]->lr->gameObject(); };
+    const Case cases[] = {
+        {"as it was", 4, [](LineEffect&) {}},
+        {"more lines", 6, [](LineEffect&) {}},
+        {"fewer lines", 2, [](LineEffect&) {}},
+        {"a line switched off and moved", 4,
+         [&](LineEffect& fx) {
+             child(fx, 1).SetActive(false);
+             child(fx, 2).transform().setLocalPosition({1, 2, 0});
+             child(fx, 2).transform().setLocalScale({3, 3, 1});
+             LineRenderer& lr = *fx.lines()[3]->lr;
+             lr.loop = true;
+             lr.widthMultiplier = 4;
+             lr.alignment = LineAlignment::TransformZ;
+         }},
+        {"a line renamed, one destroyed", 4,
+         [&](LineEffect& fx) {
+             child(fx, 0).name = "Spark";
+             fx.stage().Destroy(&child(fx, 2));
+         }},
+        {"a line taken away, a child after the lines", 4,
+         [&](LineEffect& fx) {
+             child(fx, 1).transform().SetParent(nullptr);
+             fx.stage().CreateObject("Anchor", &fx.transform());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage kept;
+        kept.Play();
+        auto* fx = kept.CreateObject("Fx")->AddComponent<LightningLines>();
+        fx->lineCount = 4;
+        fx->Regenerate();
+        kept.Step(0.5);
+        c.meddle(*fx);
+        fx->lineCount = c.lineCount;
+        Random::Seed(11);
+        fx->Regenerate();
+        fx->Play();
+        kept.Step(Stage::kFixedStep);
+
+        Stage fresh;
+        fresh.Play();
+        GameObject* go = fresh.CreateObject("Fx");
+        if (std::string(c.what).find("after the lines") != std::string::npos) fresh.CreateObject("Anchor", &go->transform());
+        go->SetActive(false);
+        auto* first = go->AddComponent<LightningLines>();
+        first->lineCount = c.lineCount;
+        Random::Seed(11);
+        go->SetActive(true);  // builds and plays as it starts
+        fresh.Step(Stage::kFixedStep);
+
+        EXPECT_EQ(Shoot(*fx), Shoot(*first));
+        std::vector<std::string> names, firstNames;
+        for (Transform* t : fx->transform().children()) names.push_back(t->gameObject().name);
+        for (Transform* t : first->transform().children()) firstNames.push_back(t->gameObject().name);
+        EXPECT_EQ(names, firstNames);
+    }
 }
 
 TEST(LinesAtDesignTime, ActivationAndEditsRebuildAtOnceAndNothingShows) {

@@ -1,5 +1,7 @@
 #include "backends/null/NullRender.h"
 
+#include <bit>
+
 #include "backends/null/ImageHeader.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
@@ -8,7 +10,20 @@
 
 namespace ts {
 
+namespace {
+// Room at a power of two: a frame a little busier than every one before seldom allocates.
+template <class T>
+void MakeRoom(std::vector<T>& to, const std::vector<T>& from) {
+    if (to.capacity() < from.size()) to.reserve(std::bit_ceil(from.size()));
+}
+}  // namespace
+
 void NullRenderOut::Present(const DrawList& list) {
+    MakeRoom(last_.items, list.items);
+    MakeRoom(last_.masks, list.masks);
+    MakeRoom(last_.vertices, list.vertices);
+    MakeRoom(last_.indices, list.indices);
+    MakeRoom(last_.runs, list.runs);
     last_ = list;
     ++framesPresented;
     itemsPresented += list.items.size();
