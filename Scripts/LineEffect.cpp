@@ -143,6 +143,7 @@ void LineEffect::GenerateUnsafe() {
         moveLast = !lr || tail + i >= children.size() || children[tail + i] != &lr->transform();
     }
     BeginRebuild();
+    _lines.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         if (i == _lines.size()) _lines.push_back(NewLine());
         Line& l = *_lines[i];

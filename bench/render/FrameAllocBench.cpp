@@ -1,7 +1,11 @@
 // Heap allocations in steady frames of the demo stage with its effects playing, drawing
 // included, counted at malloc: on the null backend, and headless on the SDL backend, where
 // what SDL allocates through SDL_malloc is told apart from the engine's own. The road without
-// the video is played up to the transformation's lightning, then frames are counted.
+// the video is played up to the start of a window, then its frames are counted. The argument is
+// the window's start in stage seconds: 6 the transformation's lightning bursts, 10 the hero's
+// lines and the card's drag, 14 and 19 the armour timeline, 25 the armoured hero and its removal.
+// Frames in which a warmed line effect rebuilt are counted apart too: what they allocate is the
+// rest of the event that asked for the rebuild (an activation, a shake, a trigger).
 // TOYSTAGE_ALLOC_TRACE=N prints where the first N counted allocations were made.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -9,13 +13,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "HeapCount.h"
+#include "LineEffect.h"
 #include "ScriptPlayer.h"
 #include "backends/null/NullBackend.h"
 #include "backends/sdl/SdlBackend.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
+#include "render/SceneWalk.h"
 
 namespace ts {
 namespace {
@@ -31,7 +38,35 @@ void SdlFree(void* p) { std::free(p); }
 struct Counts {
     size_t total = 0, sdl = 0;
     size_t ownWorst = 0, ownFrames = 0;  // the engine's own: the most in one frame, frames with any
+    size_t rebuildFrames = 0, rebuildOwn = 0;  // frames in which a warmed line effect rebuilt, theirs
 };
+
+// What tells a rebuild of a line effect that had its lines already: its first line's width and
+// colour are drawn anew (a pass end keeps them), its count stays.
+struct LineLook {
+    const LineEffect* fx;
+    size_t count;
+    float width;
+    Color color;
+    bool operator==(const LineLook&) const = default;
+};
+
+// Taken outside the counted part of a frame, into room made before counting.
+void Look(const Stage& stage, std::vector<LineLook>& out) {
+    out.clear();
+    ForEachActive<LineEffect>(stage, [&](const LineEffect& fx) {
+        const auto lines = fx.lines();
+        const LineRenderer* lr = lines.empty() ? nullptr : lines[0]->lr.get();
+        if (lr && out.size() < out.capacity()) out.push_back({&fx, lines.size(), lr->startWidth, lines[0]->color});
+    });
+}
+
+bool WarmRebuild(const std::vector<LineLook>& before, const std::vector<LineLook>& after) {
+    for (const LineLook& a : after)
+        for (const LineLook& b : before)
+            if (a.fx == b.fx && a.count == b.count && !(a == b)) return true;
+    return false;
+}
 
 // Plays the road to `from` (stage seconds), then counts kFrames frames of the frame thread.
 template <class Frame>
@@ -48,6 +83,10 @@ bool CountFrames(Stage& stage, double from, Frame&& frame, Counts& out, std::str
     };
     while (stage.clock().unscaledTime() < from)
         if (!step()) return false;
+    std::vector<LineLook> looks, lastLooks;
+    looks.reserve(256);
+    lastLooks.reserve(256);
+    Look(stage, lastLooks);
     if (const char* trace = std::getenv("TOYSTAGE_ALLOC_TRACE")) TraceHeapAllocations(std::stoul(trace));
     for (int i = 0; i < kFrames; ++i) {
         const size_t before = HeapAllocationsOfThisThread(), sdl = t_sdl;
@@ -57,6 +96,12 @@ bool CountFrames(Stage& stage, double from, Frame&& frame, Counts& out, std::str
         out.sdl += t_sdl - sdl;
         out.ownWorst = std::max(out.ownWorst, own);
         out.ownFrames += own > 0;
+        Look(stage, looks);
+        if (WarmRebuild(lastLooks, looks)) {
+            ++out.rebuildFrames;
+            out.rebuildOwn += own;
+        }
+        std::swap(looks, lastLooks);
     }
     TraceHeapAllocations(0);
     return true;
@@ -73,6 +118,8 @@ void Report(benchmark::State& state, const Counts& c) {
     state.counters["own_allocs/frame"] = double(c.total - c.sdl) / kFrames;
     state.counters["own_worst_frame"] = double(c.ownWorst);
     state.counters["own_allocating_frames"] = double(c.ownFrames);
+    state.counters["rebuild_frames"] = double(c.rebuildFrames);
+    state.counters["rebuild_frames_own_allocs"] = double(c.rebuildOwn);
 }
 
 void BM_DemoFrameAllocationsNull(benchmark::State& state) {
