@@ -37,7 +37,7 @@ void SdlFree(void* p) { std::free(p); }
 
 struct Counts {
     size_t total = 0, sdl = 0;
-    size_t ownWorst = 0, ownFrames = 0;  // the engine's own: the most in one frame, frames with any
+    size_t ownWorst = 0, ownFrames = 0;        // the engine's own: the most in one frame, frames with any
     size_t rebuildFrames = 0, rebuildOwn = 0;  // frames in which a warmed line effect rebuilt, theirs
 };
 
@@ -128,8 +128,8 @@ void BM_DemoFrameAllocationsNull(benchmark::State& state) {
         InstallNullBackend(stage);
         Counts c;
         std::string error;
-        if (!CountFrames(stage, double(state.range(0)), [&] { stage.RunFrame(Stage::kFixedStep); }, c, error))
-            return state.SkipWithError(error.c_str());
+        const auto frame = [&] { stage.RunFrame(Stage::kFixedStep); };
+        if (!CountFrames(stage, double(state.range(0)), frame, c, error)) return state.SkipWithError(error.c_str());
         Report(state, c);
     }
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 
 #include "CircuitFlowLines.h"
 #include "CyberCircuitLines.h"
@@ -370,8 +370,9 @@ std::vector<LineShot> Shoot(const LineEffect& fx) {
         for (const auto& l : fx.lines())
             if (l->lr.get() == lr) line = l.get();
         if (!line) continue;  // on its way out at the end of the frame
-        out.push_back({c->gameObject().name, c->gameObject().activeSelf(), c->localPosition(), c->localScale(), lr->loop,
-                       lr->startWidth, lr->widthMultiplier, lr->alignment, lr->positions, line->color, line->head});
+        out.push_back({c->gameObject().name, c->gameObject().activeSelf(), c->localPosition(), c->localScale(),
+                       lr->loop, lr->startWidth, lr->widthMultiplier, lr->alignment, lr->positions, line->color,
+                       line->head});
     }
     return out;
 }
@@ -383,6 +384,7 @@ TEST(LineRebuild, LeavesWhatAFirstBuildLeaves) {
         const char* what;
         int lineCount;
         std::function<void(LineEffect&)> meddle;
+        bool anchor = false;  // a plain child comes after the lines: a first build puts them after it
     };
     const auto child = [](LineEffect& fx, size_t i) -> GameObject& { return fx.lines()[i]->lr->gameObject(); };
     const Case cases[] = {
@@ -408,7 +410,8 @@ TEST(LineRebuild, LeavesWhatAFirstBuildLeaves) {
          [&](LineEffect& fx) {
              child(fx, 1).transform().SetParent(nullptr);
              fx.stage().CreateObject("Anchor", &fx.transform());
-         }},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -428,7 +431,7 @@ TEST(LineRebuild, LeavesWhatAFirstBuildLeaves) {
         Stage fresh;
         fresh.Play();
         GameObject* go = fresh.CreateObject("Fx");
-        if (std::string(c.what).find("after the lines") != std::string::npos) fresh.CreateObject("Anchor", &go->transform());
+        if (c.anchor) fresh.CreateObject("Anchor", &go->transform());
         go->SetActive(false);
         auto* first = go->AddComponent<LightningLines>();
         first->lineCount = c.lineCount;
