@@ -1,18 +1,22 @@
 // The busy road replayed headless on the real backend, every frame drawn: what the frame thread
 // spends a frame with the stage's pictures and sounds decoded ahead on threads, against its
 // peer decoding each on first use on the frame thread, in interleaved rounds of one run.
-// Prints p50, p99, p99.9 and max of the logic (the frame without its draw list and present)
-// and of the whole frame-thread work (events, logic, draw list, present), the medians over the
-// rounds, and the processor time of the whole (what the thread did, apart from waits and from
-// time the machine gave to others). The first frame (the start) is reported apart. Frames come
-// at 60 a second as in a window, so that the threads have the time they would have there.
+// Prints p50, p99, p99.9 and max of the logic (the frame without its draw list and present),
+// of the whole frame-thread work (events, logic, draw list, present), of that work without the
+// time inside SDL's drawing calls (where the software renderer fills pixels, a graphics card's
+// job in a window; what is left: events, logic, the draw list, glyphs rasterised, textures made
+// and the calls' submission), the medians over the rounds, and the processor time of the whole
+// (what the thread did, apart from waits and from time the machine gave to others). The first
+// frame (the start) is reported apart. Frames come at 60 a second as in a window, so that the
+// threads have the time they would have there.
 //
 // TOYSTAGE_ROAD (default with-video), TOYSTAGE_SIZE (default 320x180: small, so that the
 // software renderer's filling of pixels, a graphics card's work in a window, does not hide what
 // else the frame thread does; pictures are decoded and uploaded at their full size either way),
 // TOYSTAGE_ROUNDS (default 5), TOYSTAGE_PACED=0 runs frames back to back, TOYSTAGE_SLOW_FRAMES=N
-// lists each run's N slowest frames. The road without the video is the default: headless, the
-// video player waits for every picture, which a window never does.
+// lists each run's N slowest frames, TOYSTAGE_EXACT_VIDEO=1 has a video wait for its preparation
+// and for every picture as headless runs do elsewhere (by default it shows what is ready, as in a
+// window).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "ScriptPlayer.h"
+#include "backends/sdl/RendererTime.h"
 #include "backends/sdl/SdlBackend.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
@@ -55,11 +60,12 @@ std::string Setting(const char* name, const char* otherwise) {
 
 struct Replay {
     double first = 0;                       // ms: the start's frame
-    std::vector<double> logic, whole, cpu;  // ms, every later frame
+    std::vector<double> logic, whole, work, cpu;  // ms, every later frame
     std::vector<double> times;              // stage seconds of each later frame
 };
 
-bool Play(bool ahead, bool paced, int width, int height, const std::string& road, Replay& out, std::string& error) {
+bool Play(bool ahead, bool paced, bool exactVideo, int width, int height, const std::string& road, Replay& out,
+          std::string& error) {
     InputScript script;
     if (!LoadInputScript(std::string(TOYSTAGE_ROADS) + "/" + road + ".road", script, error)) return false;
     Stage stage;
@@ -68,6 +74,7 @@ bool Play(bool ahead, bool paced, int width, int height, const std::string& road
     options.width = width;
     options.height = height;
     options.decodeAhead = ahead;
+    options.exactVideo = exactVideo;
     std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, options, error);
     if (!backend) return false;
     if (!LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded) return error = "the demo stage cannot be loaded", false;
@@ -79,6 +86,7 @@ bool Play(bool ahead, bool paced, int width, int height, const std::string& road
         const double now = stage.clock().unscaledTime();
         if (!player.Play(now)) return error = player.failure(), false;
         const double cpu = ThreadCpuMs();
+        const double inRenderer = InRenderer::total();
         const auto start = Clock::now();
         backend->PumpEvents();
         const auto events = Clock::now();
@@ -92,6 +100,7 @@ bool Play(bool ahead, bool paced, int width, int height, const std::string& road
         out.logic.push_back(
             std::max(0.0, Ms(events, end) - 1e3 * (rendering.lastCost().drawList + rendering.lastCost().present)));
         out.whole.push_back(whole);
+        out.work.push_back(std::max(0.0, whole - 1e3 * (InRenderer::total() - inRenderer)));
         out.cpu.push_back(ThreadCpuMs() - cpu);
         out.times.push_back(now);
         if (paced)
@@ -118,12 +127,13 @@ constexpr const char* kQuantileNames[] = {"p50", "p99", "p99.9", "max"};
 // Per quantile, the value of each round.
 struct Figures {
     std::vector<double> first;
-    std::vector<double> logic[4], whole[4], cpu[4];
+    std::vector<double> logic[4], whole[4], work[4], cpu[4];
     void Add(const Replay& r) {
         first.push_back(r.first);
         for (int i = 0; i < 4; ++i) {
             logic[i].push_back(Quantile(r.logic, kQuantiles[i]));
             whole[i].push_back(Quantile(r.whole, kQuantiles[i]));
+            work[i].push_back(Quantile(r.work, kQuantiles[i]));
             cpu[i].push_back(Quantile(r.cpu, kQuantiles[i]));
         }
     }
@@ -136,13 +146,14 @@ void ListSlowest(const char* mode, const Replay& r, size_t n) {
     std::partial_sort(order.begin(), order.begin() + long(n), order.end(),
                       [&](size_t a, size_t b) { return r.whole[a] > r.whole[b]; });
     for (size_t k = 0; k < n; ++k)
-        std::printf("  %-6s slow frame at %7.3f s: whole %7.3f ms, logic %7.3f ms\n", mode, r.times[order[k]],
-                    r.whole[order[k]], r.logic[order[k]]);
+        std::printf("  %-6s slow frame at %7.3f s: whole %7.3f ms, without SDL's drawing %7.3f ms, logic %7.3f ms\n",
+                    mode, r.times[order[k]], r.whole[order[k]], r.work[order[k]], r.logic[order[k]]);
 }
 
 void BM_RoadReplayDecodeAheadAgainstFirstUse(benchmark::State& state) {
     const std::string road = Setting("TOYSTAGE_ROAD", "without-video");
     const bool paced = Setting("TOYSTAGE_PACED", "1") != "0";
+    const bool exactVideo = Setting("TOYSTAGE_EXACT_VIDEO", "0") != "0";
     int width = 320, height = 180;
     std::sscanf(Setting("TOYSTAGE_SIZE", "320x180").c_str(), "%dx%d", &width, &height);
     const int rounds = std::max(1, std::atoi(Setting("TOYSTAGE_ROUNDS", "5").c_str()));
@@ -155,14 +166,16 @@ void BM_RoadReplayDecodeAheadAgainstFirstUse(benchmark::State& state) {
                 const bool decodeAhead = (round + turn) % 2 == 0;
                 Replay r;
                 std::string error;
-                if (!Play(decodeAhead, paced, width, height, road, r, error)) return state.SkipWithError(error.c_str());
+                if (!Play(decodeAhead, paced, exactVideo, width, height, road, r, error))
+                    return state.SkipWithError(error.c_str());
                 (decodeAhead ? ahead : firstUse).Add(r);
                 if (slow) ListSlowest(decodeAhead ? "ahead" : "first", r, slow);
             }
         }
     }
-    std::printf("road %s at %dx%d, %d rounds; ms, medians over the rounds (decode ahead | first use | ratio)\n",
-                road.c_str(), width, height, rounds);
+    std::printf("road %s at %dx%d, %d rounds, video %s; ms, medians over the rounds (decode ahead | first use | "
+                "ratio)\n",
+                road.c_str(), width, height, rounds, exactVideo ? "waited for" : "as in a window");
     const auto row = [](const char* what, const std::vector<double>& a, const std::vector<double>& f) {
         std::printf("  %-12s %9.3f | %9.3f | %6.2f\n", what, Median(a), Median(f), Median(a) / Median(f));
     };
@@ -171,10 +184,14 @@ void BM_RoadReplayDecodeAheadAgainstFirstUse(benchmark::State& state) {
         row((std::string("logic ") + kQuantileNames[i]).c_str(), ahead.logic[i], firstUse.logic[i]);
     for (int i = 0; i < 4; ++i)
         row((std::string("whole ") + kQuantileNames[i]).c_str(), ahead.whole[i], firstUse.whole[i]);
+    for (int i = 0; i < 4; ++i)
+        row((std::string("work ") + kQuantileNames[i]).c_str(), ahead.work[i], firstUse.work[i]);
     for (int i = 0; i < 4; ++i) row((std::string("cpu ") + kQuantileNames[i]).c_str(), ahead.cpu[i], firstUse.cpu[i]);
+    std::printf("  (work: the whole without the time inside SDL's drawing calls)\n");
     std::fflush(stdout);
     state.counters["logic_p99.9_ms"] = Median(ahead.logic[2]);
     state.counters["whole_max_ms"] = Median(ahead.whole[3]);
+    state.counters["work_max_ms"] = Median(ahead.work[3]);
     state.counters["first_use_logic_p99.9_ms"] = Median(firstUse.logic[2]);
     state.counters["first_use_whole_max_ms"] = Median(firstUse.whole[3]);
 }

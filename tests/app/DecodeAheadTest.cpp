@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <latch>
@@ -13,9 +14,11 @@
 #include "StageReload.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/DecodeAhead.h"
+#include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/FileSprite.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlBackend.h"
+#include "backends/sdl/SoundStream.h"
 #include "content/Resources.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
@@ -69,6 +72,7 @@ TEST(DecodeAhead, TheFrameThreadWaitsForTheFileAThreadIsAtAndDecodesWhatNoneStar
     WaitFor(started);
     EXPECT_FALSE(ahead->Take<Number>("later"));  // queued behind "held": the caller's now
     EXPECT_FALSE(ahead->Take<Number>("never added"));
+    ahead->Add({{"never added", [&] { return ++laterRuns, std::make_unique<Number>(9); }}});  // decoded already
 
     std::unique_ptr<Number> held;
     std::thread frame([&] { held = ahead->Take<Number>("held"); });
@@ -110,11 +114,27 @@ TEST(DecodeAhead, WhatWasDecodedBeforeAReloadIsForgotten) {
     WaitFor(started);
     ahead.Forget();
     EXPECT_FALSE(ahead.Take<Number>("running"));  // without waiting for it
-    for (const char* file : {"done", "queued"}) EXPECT_FALSE(ahead.Take<Number>(file)) << file;
+    EXPECT_FALSE(ahead.Take<Number>("queued"));
     release.set_value();
     ahead.Add({{"done", [] { return std::make_unique<Number>(4); }}});
     Drain(ahead, 1);
     EXPECT_EQ(ahead.Take<Number>("done")->value, 4);
+}
+
+// Ending a video decoder joins its thread: that comes before the pictures still queued.
+TEST(DecodeAhead, ATaskPostedFirstRunsBeforeWhatIsQueued) {
+    std::promise<void> release;
+    std::atomic<bool> started = false;
+    std::vector<int> order;
+    DecodeAhead ahead(1, 1 << 20);
+    ahead.Add({{"held", Held(started, release.get_future().share(), 0)}});
+    WaitFor(started);
+    ahead.Add({{"a", [&] { return order.push_back(1), std::make_unique<Number>(1); }}});
+    ahead.Post([&] { order.push_back(2); });
+    ahead.Post([&] { order.push_back(3); }, true);
+    release.set_value();
+    Drain(ahead, 1);
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
 }
 
 // The real backend on a small stage: pictures and sounds named by the stage file and those only
@@ -164,6 +184,7 @@ TEST(DecodeAhead, TheStagesPicturesAndShortWavSoundsAreDecodedAsTheFrameThreadWo
         EXPECT_FALSE(ahead->Take<PicturePixels>(file(name))) << name;
     for (const char* name : {"Audio/long.wav", "Audio/short.ogg"})
         EXPECT_FALSE(ahead->Take<DecodedSound>(file(name))) << name;
+    EXPECT_TRUE(ahead->Take<OpenedSound>(StreamClip::AheadName(file("Audio/long.wav"), 0)));  // streamed
     for (const char* name : {"Audio/named.wav", "Audio/unnamed.wav"}) {
         std::unique_ptr<DecodedSound> taken = ahead->Take<DecodedSound>(file(name));
         ASSERT_TRUE(taken) << name;
@@ -181,6 +202,81 @@ TEST(DecodeAhead, TheStagesPicturesAndShortWavSoundsAreDecodedAsTheFrameThreadWo
     EXPECT_FALSE(ahead->Take<PicturePixels>(file("Image/later.png")));  // taken by the draw
     EXPECT_EQ(log.Count(LogLevel::error), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::error, file("Image/cut.png") + ": cannot be decoded: " + cut->error));
+}
+
+// A long sound's file opened for its next playing, and a video named only as the stage runs
+// probed, both on the threads: gone or spoilt afterwards, each still plays or loads as it would
+// have; a broken video is reported once with its path when it is named, as on first use.
+TEST(DecodeAhead, LongSoundsAreOpenedAndVideosProbedBeforeTheirFirstUse) {
+    TempFolder dir;
+    dir.Write("stage.json", R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}] } ] })");
+    test::MediaSpec music;
+    music.soundSeconds = 11;
+    ASSERT_EQ(test::WriteMedia(dir.path() / "Audio/music.ogg", music), "");
+    test::MediaSpec video;
+    video.frames = 6;
+    ASSERT_EQ(test::WriteMedia(dir.path() / "Video/clip.mp4", video), "");
+    dir.Write("Video/broken.mp4", "not a video");
+    const auto file = [&](const char* name) { return dir.path() / name; };
+    std::string probeError;
+    const std::shared_ptr<VideoClip> probed = ProbeVideoFile(file("Video/clip.mp4"), probeError);
+    ASSERT_TRUE(probed) << probeError;
+    ASSERT_FALSE(ProbeVideoFile(file("Video/broken.mp4"), probeError));
+
+    Stage stage;
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = StartHeadless(stage, error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
+    LogCapture log;
+    stage.Play();
+    stage.RunFrame(Stage::kFixedStep);
+    stage.RunFrame(Stage::kFixedStep);
+    Resources& resources = *Resources::Of(stage);
+    auto clip = std::dynamic_pointer_cast<const StreamClip>(resources.Load<AudioClip>("Audio/music"));
+    ASSERT_TRUE(clip);
+    std::shared_ptr<DecodeAhead> ahead = clip->ahead.lock();
+    ASSERT_TRUE(ahead);
+    Drain(*ahead);
+    Drain(*ahead);
+
+    // The first playing's opening is taken here: the stream opens its file itself, and the
+    // second playing's is opened ahead meanwhile.
+    std::unique_ptr<OpenedSound> first = ahead->Take<OpenedSound>(StreamClip::AheadName(clip->file, 0));
+    ASSERT_TRUE(first && first->reader);
+    std::unique_ptr<SoundStream> itself = SoundStream::Open(clip, 0, error);
+    ASSERT_TRUE(itself) << error;
+    Drain(*ahead);
+    std::filesystem::remove(file("Audio/music.ogg"));
+    dir.Write("Video/clip.mp4", "changed");
+    std::unique_ptr<SoundStream> opened = SoundStream::Open(clip, 0, error);
+    ASSERT_TRUE(opened) << error;
+    const auto mixed = [](SoundStream& s) {
+        std::vector<float> sum(size_t(kMixRate / 10) * kMixChannels);
+        int64_t position = 0;
+        bool ended = false;
+        EXPECT_EQ(s.MixInto(sum.data(), kMixRate / 10, 1, position, ended), kMixRate / 10);
+        return sum;
+    };
+    const std::vector<float> heard = mixed(*opened);
+    EXPECT_EQ(heard, mixed(*itself));
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 1000);
+
+    const std::shared_ptr<VideoClip> loaded = resources.Load<VideoClip>("Video/clip");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->file, probed->file);
+    EXPECT_EQ(loaded->width, probed->width);
+    EXPECT_EQ(loaded->height, probed->height);
+    EXPECT_EQ(loaded->length, probed->length);
+    EXPECT_EQ(loaded->frameRate, probed->frameRate);
+    EXPECT_EQ(loaded->hasSound, probed->hasSound);
+    EXPECT_EQ(log.Count(LogLevel::error), 0u);
+    EXPECT_FALSE(resources.Load<VideoClip>("Video/broken"));
+    EXPECT_FALSE(resources.Load<VideoClip>("Video/broken"));
+    EXPECT_EQ(log.Count(LogLevel::error), 1u);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::error, file("Video/broken.mp4").string() + ": cannot be decoded: " + probeError));
 }
 
 // A picture changed while the stage runs, and the stage loaded again: what is drawn next is the

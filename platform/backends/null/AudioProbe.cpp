@@ -7,25 +7,24 @@
 
 namespace ts {
 
-std::shared_ptr<AudioClip> ProbeAudio(const std::filesystem::path& file, std::string& error) {
+bool ReadAudioHeader(const std::filesystem::path& file, AudioHeader& h, std::string& error) {
     BinaryFile f(file);
     if (!f.ok()) {
         error = "cannot be opened";
-        return nullptr;
+        return false;
     }
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".wav") return ReadWavHeader(f, h, error);
+    if (ext == ".ogg") return ReadOggHeader(f, h, error);
+    if (ext == ".mp3") return ReadMp3Header(f, h, error);
+    error = "not an audio file extension (.wav, .ogg, .mp3)";
+    return false;
+}
+
+std::shared_ptr<AudioClip> ProbeAudio(const std::filesystem::path& file, std::string& error) {
     AudioHeader h;
-    bool ok = false;
-    if (ext == ".wav")
-        ok = ReadWavHeader(f, h, error);
-    else if (ext == ".ogg")
-        ok = ReadOggHeader(f, h, error);
-    else if (ext == ".mp3")
-        ok = ReadMp3Header(f, h, error);
-    else
-        error = "not an audio file extension (.wav, .ogg, .mp3)";
-    if (!ok) return nullptr;
+    if (!ReadAudioHeader(file, h, error)) return nullptr;
     if (!h.lengthKnown)
         Log::Warning(file.string() + ": the length of this audio clip is not in its headers; it counts as 0 s");
     auto clip = std::make_shared<AudioClip>();

@@ -21,6 +21,8 @@ struct AudioHeader {
 bool ReadWavHeader(BinaryFile& file, AudioHeader& out, std::string& error);
 bool ReadOggHeader(BinaryFile& file, AudioHeader& out, std::string& error);  // Vorbis or Opus
 bool ReadMp3Header(BinaryFile& file, AudioHeader& out, std::string& error);
+// The header of a sound file by its extension; quiet, so any thread may read one.
+bool ReadAudioHeader(const std::filesystem::path& file, AudioHeader& out, std::string& error);
 
 // The decoder the null backend registers for audio clips, by file extension. A clip whose
 // length the header does not give (an Ogg stream cut before its last page) gets length 0,

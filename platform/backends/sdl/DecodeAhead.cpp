@@ -47,26 +47,31 @@ void DecodeAhead::Add(Files files) {
     wake_.notify_all();
 }
 
-void DecodeAhead::Post(std::function<void()> task) {
+void DecodeAhead::Post(std::function<void()> task, bool first) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({{}, std::move(task), nullptr});
+        if (first)
+            queue_.push_front({{}, std::move(task), nullptr});
+        else
+            queue_.push_back({{}, std::move(task), nullptr});
     }
     wake_.notify_one();
 }
 
 std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& file) {
     std::unique_lock lock(mutex_);
-    auto it = entries_.find(file);
-    if (it == entries_.end()) return nullptr;
+    // One the frame thread decodes before it is added is not decoded again.
+    auto [it, unknown] = entries_.try_emplace(file);
     Entry& e = it->second;
-    if (e.forgotten) return nullptr;
+    if (unknown) e.state = State::taken;
+    if (unknown || e.forgotten) return nullptr;
     finished_.wait(lock, [&] { return e.state != State::running; });
     e.state = State::taken;
     return std::move(e.result);
 }
 
 int DecodeAhead::Run(void* self) {
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);  // below the frame thread
     static_cast<DecodeAhead*>(self)->Work();
     return 0;
 }

@@ -46,10 +46,11 @@ public:
     using Files = std::vector<std::pair<std::string, Job>>;
     void Add(Files files);
     // Any thread: `task` runs on one of the threads after what was added before it (looking
-    // through a folder for more files to add).
-    void Post(std::function<void()> task);
+    // through a folder for more files to add), or, `first`, before anything queued (ending a
+    // video decoder, which joins a thread). Dropped when this ends or forgets first.
+    void Post(std::function<void()> task, bool first = false);
     // Frame thread, about to decode `file`: what a thread decoded, or null when no thread
-    // started it (it never will then), it is not here or it is of another kind.
+    // started it, it is not here (it is never added then) or it is of another kind.
     template <class T>
     std::unique_ptr<T> Take(const std::string& file) {
         std::unique_ptr<Decoded> d = TakeAny(file);

@@ -1,5 +1,7 @@
 #include "backends/sdl/FfmpegDecoder.h"
 
+#include <SDL_thread.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -28,6 +30,12 @@ std::shared_ptr<VideoClip> ProbeVideoFile(const std::filesystem::path& file, std
     clip->frameRate = float(reader.frameRate());
     clip->hasSound = reader.hasSound();
     return clip;
+}
+
+std::unique_ptr<ProbedVideo> ProbeVideoAhead(const std::filesystem::path& file) {
+    auto probed = std::make_unique<ProbedVideo>();
+    probed->clip = ProbeVideoFile(file, probed->error);
+    return probed;
 }
 
 FfmpegDecoder::FfmpegDecoder(const VideoClip& clip, VideoOptions options)
@@ -107,6 +115,9 @@ PrepareState FfmpegDecoder::Prepare() {
 }
 
 void FfmpegDecoder::Work() {
+    // Below the frame thread, so that a picture decoded is never what keeps a frame waiting
+    // (the codec's own threads, started from here, inherit it).
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
     PrepareState state = PrepareState::working;
     while (state == PrepareState::working) {
         state = PrepareSlice();

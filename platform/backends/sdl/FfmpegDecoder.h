@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "backends/sdl/DecodeAhead.h"
 #include "backends/sdl/FfmpegReaders.h"
 #include "video/VideoDecoder.h"
 
@@ -26,6 +27,14 @@ struct VideoOptions {
 // The video clip decoder of the FFmpeg backend: reads a clip's size, rate and length for the
 // resource loader (ProbeVideoFile), and prepares and plays it for a player (FfmpegDecoder).
 std::shared_ptr<VideoClip> ProbeVideoFile(const std::filesystem::path& file, std::string& error);
+
+// A video file probed on a decoding thread (DecodeAhead), for the loader to take when a
+// component first names it: probing reads the start of the file, milliseconds of work.
+struct ProbedVideo : DecodeAhead::Decoded {
+    std::shared_ptr<VideoClip> clip;  // null when the file cannot be read
+    std::string error;
+};
+std::unique_ptr<ProbedVideo> ProbeVideoAhead(const std::filesystem::path& file);
 
 // Preparation opens the file, decodes the whole sound track (it plays from the mixer like any
 // clip) and the first picture. Playing decodes a few pictures ahead of the frame clock, by the

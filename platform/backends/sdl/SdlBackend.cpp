@@ -20,6 +20,7 @@
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlDisplay.h"
 #include "backends/sdl/SdlRenderOut.h"
+#include "backends/sdl/SoundStream.h"
 #include "backends/sdl/StageAhead.h"
 #include "backends/sdl/VoiceMixer.h"
 #include "backends/sdl/WindowOpener.h"
@@ -38,6 +39,29 @@ namespace {
 // A display that goes away takes the process with it (Xlib exits from its error handler):
 // what would be lost then is saved on the way out.
 SdlBackend* live = nullptr;
+
+// A video decoder whose end (its thread joined, FFmpeg's contexts freed: milliseconds) comes on
+// a decoding thread, not in the frame that stops or skips the video.
+class EndsAhead final : public VideoDecoder {
+public:
+    EndsAhead(std::unique_ptr<VideoDecoder> decoder, std::weak_ptr<DecodeAhead> ahead)
+        : decoder_(std::move(decoder)), ahead_(std::move(ahead)) {}
+    ~EndsAhead() override {
+        if (auto a = ahead_.lock())
+            a->Post([d = std::make_shared<std::unique_ptr<VideoDecoder>>(std::move(decoder_))] { d->reset(); }, true);
+    }
+    PrepareState Prepare() override { return decoder_->Prepare(); }
+    const std::string& error() const override { return decoder_->error(); }
+    Info info() const override { return decoder_->info(); }
+    void Play(double fromSeconds) override { decoder_->Play(fromSeconds); }
+    void Pause() override { decoder_->Pause(); }
+    const VideoFrame* FrameAt(double seconds) override { return decoder_->FrameAt(seconds); }
+    std::shared_ptr<const AudioClip> Sound() override { return decoder_->Sound(); }
+
+private:
+    std::unique_ptr<VideoDecoder> decoder_;
+    std::weak_ptr<DecodeAhead> ahead_;
+};
 }  // namespace
 
 void SdlBackend::SaveOnExit() {
@@ -146,20 +170,34 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     resources.SetDecoder<AudioClip>(
         [ahead = std::weak_ptr<DecodeAhead>(ahead_)](const std::filesystem::path& file, std::string& error) {
             std::shared_ptr<AudioClip> clip = DecodeAudioClip(file, error);
-            if (auto* pcm = dynamic_cast<PcmClip*>(clip.get())) pcm->ahead = ahead;
+            if (auto* pcm = dynamic_cast<PcmClip*>(clip.get()))
+                pcm->ahead = ahead;
+            else if (auto* stream = dynamic_cast<StreamClip*>(clip.get()))
+                stream->ahead = ahead;
             return clip;
         });
 
-    const VideoOptions video{options.threads, options.headless};
-    VideoSystem::Install(stage_, [video](const VideoClip& clip, std::string& error) -> std::unique_ptr<VideoDecoder> {
+    const VideoOptions video{options.threads, options.headless && options.exactVideo};
+    VideoSystem::Install(stage_, [video, ahead = std::weak_ptr<DecodeAhead>(ahead_)](
+                                     const VideoClip& clip, std::string& error) -> std::unique_ptr<VideoDecoder> {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(clip.file, ec)) {
             error = "the file is no longer there";
             return nullptr;
         }
-        return std::make_unique<FfmpegDecoder>(clip, video);
+        auto decoder = std::make_unique<FfmpegDecoder>(clip, video);
+        if (ahead.expired()) return decoder;
+        return std::make_unique<EndsAhead>(std::move(decoder), ahead);
     });
-    resources.SetDecoder<VideoClip>(ProbeVideoFile);
+    resources.SetDecoder<VideoClip>(
+        [ahead = std::weak_ptr<DecodeAhead>(ahead_)](const std::filesystem::path& file, std::string& error) {
+            if (auto a = ahead.lock())
+                if (std::unique_ptr<ProbedVideo> probed = a->Take<ProbedVideo>(file.string())) {
+                    error = probed->error;
+                    return probed->clip;
+                }
+            return ProbeVideoFile(file, error);
+        });
 
     resources.SetDecoder<Sprite>(
         [ahead = std::weak_ptr<DecodeAhead>(ahead_)](const std::filesystem::path& file, std::string& error) {

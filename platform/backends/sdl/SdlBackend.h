@@ -35,6 +35,9 @@ struct SdlOptions {
     // The stage's pictures and sounds decoded on threads after the first frame, before they are
     // first drawn or played (off, or without threads: each on first use, on the frame thread).
     bool decodeAhead = true;
+    // Headless, a video waits for its preparation and for each picture, so that every run shows
+    // the same; off, it shows what is ready, as in a window (to measure what a window's frame does).
+    bool exactVideo = true;
 };
 
 // The real backend: every engine service of the stage done with SDL2, SDL2_mixer, SDL2_image,

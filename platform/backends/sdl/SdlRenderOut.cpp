@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "backends/sdl/DisplayColor.h"
+#include "backends/sdl/RendererTime.h"
 #include "render/AlignedQuad.h"
 #include "runtime/Log.h"
 
@@ -92,6 +93,7 @@ void SdlRenderOut::Copy(Vector2 screen, const AlignedQuad& q, SpriteTextures::Te
     if (c.a == 0) return;
     if (!t.texture) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        InRenderer timed;
         SDL_RenderFillRectF(renderer_, &to);
         return;
     }
@@ -121,14 +123,16 @@ void SdlRenderOut::Copy(Vector2 screen, const AlignedQuad& q, SpriteTextures::Te
     SDL_ScaleMode mode = SDL_ScaleModeLinear;
     if (oneTexel) {
         SDL_GetTextureScaleMode(t.texture, &mode);
+        InRenderer timed;
         SDL_RenderFlush(renderer_);
         SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
     }
-    if (flip)
+    if (InRenderer timed; flip)
         SDL_RenderCopyExF(renderer_, t.texture, &from, &to, 0, nullptr, SDL_RendererFlip(flip));
     else
         SDL_RenderCopyF(renderer_, t.texture, &from, &to);
     if (oneTexel) {
+        InRenderer timed;
         SDL_RenderFlush(renderer_);
         SDL_SetTextureScaleMode(t.texture, mode);
     }
@@ -165,7 +169,7 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
 
 void SdlRenderOut::Flush() {
     if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-    if (!indices_.empty())
+    if (InRenderer timed; !indices_.empty())
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size()));
     unflushedTriangles_ += indices_.size() / 3;
@@ -222,6 +226,7 @@ void SdlRenderOut::Present(const DrawList& list) {
     const size_t first = FirstShown(list);
     if (first == 0) {
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        InRenderer timed;
         SDL_RenderClear(renderer_);
     }
     Draw(list, first);
@@ -238,7 +243,10 @@ void SdlRenderOut::Present(const DrawList& list) {
             SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_BGRA32, tapped_.data(), w * 4) == 0)
             frameTap_(tapped_, w, h);
     }
-    SDL_RenderPresent(renderer_);
+    {
+        InRenderer timed;
+        SDL_RenderPresent(renderer_);
+    }
     EndFrame();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/null/AudioProbe.h"
+#include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/PcmClip.h"
 #include "runtime/Log.h"
 
@@ -11,10 +13,47 @@ namespace {
 int64_t FramesOf(double seconds) { return int64_t(std::llround(std::max(seconds, 0.0) * kMixRate)); }
 }  // namespace
 
+std::string StreamClip::AheadName(const std::filesystem::path& file, int played) {
+    return file.string() + "\x1fplaying " + std::to_string(played);
+}
+
+bool StreamsAhead(const std::filesystem::path& file) {
+    AudioHeader h;
+    std::string error;
+    return ReadAudioHeader(file, h, error) && h.lengthKnown && h.length > kStreamLongerThan;
+}
+
+DecodeAhead::Files OpenSoundAhead(const std::filesystem::path& file, int played) {
+    DecodeAhead::Files files;
+    files.emplace_back(StreamClip::AheadName(file, played), [file] {
+        auto opened = std::make_unique<OpenedSound>();
+        opened->reader = std::make_unique<SoundReader>();
+        if (!opened->reader->Open(file, opened->error)) opened->reader.reset();
+        return opened;
+    });
+    return files;
+}
+
 std::unique_ptr<SoundStream> SoundStream::Open(std::shared_ptr<const StreamClip> clip, double offset,
                                                std::string& error) {
     std::unique_ptr<SoundStream> s(new SoundStream(std::move(clip)));
-    if (!s->reader_.Open(s->clip_->file, error)) return nullptr;
+    const StreamClip& c = *s->clip_;
+    std::unique_ptr<OpenedSound> opened;
+    if (auto a = c.ahead.lock()) {
+        opened = a->Take<OpenedSound>(StreamClip::AheadName(c.file, c.plays));
+        // The next playing's file is opened while this one plays.
+        if (!opened || opened->reader) a->Add(OpenSoundAhead(c.file, c.plays + 1));
+    }
+    ++c.plays;
+    if (opened && opened->reader) {
+        s->reader_ = std::move(opened->reader);
+    } else if (opened) {
+        error = opened->error;
+        return nullptr;
+    } else {
+        s->reader_ = std::make_unique<SoundReader>();
+        if (!s->reader_->Open(c.file, error)) return nullptr;
+    }
     if (offset > 0) s->Restart(offset);
     s->Fill(false, kFirst);
     return s;
@@ -22,7 +61,7 @@ std::unique_ptr<SoundStream> SoundStream::Open(std::shared_ptr<const StreamClip>
 
 void SoundStream::Fill(bool loop, double seconds) {
     if (seekTo_ >= 0) {
-        reader_.Seek(seekTo_);
+        reader_->Seek(seekTo_);
         decodedTo_ = FramesOf(seekTo_);
         readerDone_ = false;
         seekTo_ = -1;
@@ -40,7 +79,7 @@ void SoundStream::Fill(bool loop, double seconds) {
                 finished_ = true;
                 return;
             }
-            reader_.Seek(0);
+            reader_->Seek(0);
             decodedTo_ = 0;
             ++lap_;
             readerDone_ = false;
@@ -53,7 +92,7 @@ void SoundStream::Fill(bool loop, double seconds) {
             if (readyFrames_ >= FramesOf(kAhead)) return;
         }
         samples.clear();
-        readerDone_ = reader_.Decode(1, samples);
+        readerDone_ = reader_->Decode(1, samples);
         const auto n = int64_t(samples.size() / kMixChannels);
         if (n == 0) continue;
         emptyLap = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/AudioClip.h"
+#include "backends/sdl/DecodeAhead.h"
 #include "backends/sdl/FfmpegReaders.h"
 
 namespace ts {
@@ -19,7 +20,22 @@ public:
     explicit StreamClip(std::filesystem::path file) : file(std::move(file)) {}
     const std::filesystem::path file;
     mutable bool failureReported = false;  // frame thread: a file that stops decoding is told once
+    // Where the file of its next playing is opened ahead (opening probes it: milliseconds).
+    std::weak_ptr<DecodeAhead> ahead;
+    mutable int plays = 0;  // frame thread: playings started, which names the next opening
+    // The name on `ahead` of the opening for the playing after `played` others.
+    static std::string AheadName(const std::filesystem::path& file, int played);
 };
+
+// A long clip's file opened for one playing, on a decoding thread.
+struct OpenedSound : DecodeAhead::Decoded {
+    std::unique_ptr<SoundReader> reader;  // null when the file cannot be opened
+    std::string error;
+};
+// Whether `file` is a sound long enough to be streamed: read from its header, on any thread.
+bool StreamsAhead(const std::filesystem::path& file);
+// The opening of `file` for the playing after `played` others, for `ahead`.
+DecodeAhead::Files OpenSoundAhead(const std::filesystem::path& file, int played);
 
 // One playing of a StreamClip: a decoder on the frame thread feeding decoded stretches to the
 // mixing thread. Open, Fill, Restart and StopLooping are frame-thread calls; MixInto is the
@@ -62,7 +78,7 @@ private:
     explicit SoundStream(std::shared_ptr<const StreamClip> clip) : clip_(std::move(clip)) {}
 
     std::shared_ptr<const StreamClip> clip_;
-    SoundReader reader_;  // frame thread only, as are the next four
+    std::unique_ptr<SoundReader> reader_;  // frame thread only, as are the next four
     int64_t decodedTo_ = 0;
     int lap_ = 0;
     bool readerDone_ = false;

@@ -7,8 +7,10 @@
 
 #include "backends/null/ImageHeader.h"
 #include "backends/sdl/AudioDecode.h"
+#include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/FileSprite.h"
 #include "backends/sdl/PcmClip.h"
+#include "backends/sdl/SoundStream.h"
 #include "content/Resources.h"
 
 namespace ts {
@@ -26,33 +28,44 @@ void AddSound(DecodeAhead::Files& files, const fs::path& file) {
     });
 }
 
-bool IsPicture(const fs::path& file) {
+void AddVideo(DecodeAhead::Files& files, const fs::path& file) {
+    files.emplace_back(file.string(), [file] { return ProbeVideoAhead(file); });
+}
+
+bool Extended(const fs::path& file, std::initializer_list<std::string_view> extensions) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return std::find(Sprite::Extensions().begin(), Sprite::Extensions().end(), ext) != Sprite::Extensions().end();
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
 }
 
 // On one of the threads: the files under the stage's folder, in name order, that stay inside it
-// (links are followed only there): short WAV sounds, then pictures whose header reads within the
-// size limits.
-void AddFolder(DecodeAhead& ahead, const ResourceRoot& root) {
+// (links are followed only there): short WAV sounds and the opening of long sounds, then the
+// videos' probes, then pictures whose header reads within the size limits.
+void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files loadedPictures) {
     std::vector<fs::path> found;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root.folder(), ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec)) found.push_back(it->path());
     std::sort(found.begin(), found.end());
-    DecodeAhead::Files sounds, pictures;
+    DecodeAhead::Files sounds, videos, pictures;
     for (const fs::path& f : found) {
         const std::optional<fs::path> file = root.Resolve(f.lexically_relative(root.folder()).generic_string());
         if (!file) continue;
         ImageSize size;
         std::string error;
-        if (IsPicture(*file) && ReadImageSize(*file, size, error))
-            AddPicture(pictures, *file);
-        else if (DecodesAhead(*file))
+        if (Extended(*file, Sprite::Extensions())) {
+            if (ReadImageSize(*file, size, error)) AddPicture(pictures, *file);
+        } else if (Extended(*file, VideoClip::Extensions())) {
+            AddVideo(videos, *file);
+        } else if (DecodesAhead(*file)) {
             AddSound(sounds, *file);
+        } else if (Extended(*file, AudioClip::Extensions()) && StreamsAhead(*file)) {
+            for (auto& opening : OpenSoundAhead(*file, 0)) sounds.push_back(std::move(opening));
+        }
     }
     ahead.Add(std::move(sounds));
+    ahead.Add(std::move(videos));
+    ahead.Add(std::move(loadedPictures));
     ahead.Add(std::move(pictures));
 }
 
@@ -73,11 +86,19 @@ void DecodeStageAhead(DecodeAhead& ahead, const Resources& resources) {
                 sounds.emplace_back(clip->file().string(), nullptr);
             else
                 AddSound(sounds, clip->file());
+        } else if (const auto* stream = dynamic_cast<const StreamClip*>(&asset)) {
+            for (auto& opening : OpenSoundAhead(stream->file, stream->plays)) sounds.push_back(std::move(opening));
+        } else if (const auto* video = dynamic_cast<const VideoClip*>(&asset)) {
+            sounds.emplace_back(video->file.string(), nullptr);  // probed as it loaded
         }
     });
     ahead.Add(std::move(sounds));
-    ahead.Add(std::move(pictures));
-    if (const ResourceRoot* root = resources.root()) ahead.Post([&ahead, folder = *root] { AddFolder(ahead, folder); });
+    // The folder's sounds and videos before the pictures: a press plays a sound at once, a
+    // video only after a sound has begun, and pictures show later still.
+    if (const ResourceRoot* root = resources.root())
+        ahead.Post([&ahead, folder = *root, pictures] { AddFolder(ahead, folder, pictures); });
+    else
+        ahead.Add(std::move(pictures));
 }
 
 }  // namespace ts

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "backends/sdl/DisplayColor.h"
+#include "backends/sdl/RendererTime.h"
 
 namespace ts {
 namespace {
@@ -83,6 +84,7 @@ void TextDrawer::Draw(const DrawList& list, const DrawItem& item) {
         SDL_SetTextureAlphaMod(s->texture, c.a);
         const SDL_FRect to{item.rect.x + piece.x, top + piece.baseline - float(TTF_FontAscent(font)), float(s->width),
                            float(s->height)};
+        InRenderer timed;
         SDL_RenderCopyF(renderer_, s->texture, nullptr, &to);
     }
 }

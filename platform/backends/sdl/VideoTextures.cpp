@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "backends/sdl/RendererTime.h"
 #include "video/VideoPlayer.h"
 
 namespace ts {
@@ -36,6 +37,7 @@ void VideoTextures::Draw(const DrawList& list, const DrawItem& item) {
     const float scale = std::min(r.width / float(frame->width), r.height / float(frame->height));
     const float w = float(frame->width) * scale, h2 = float(frame->height) * scale;
     const SDL_FRect to{r.x + (r.width - w) / 2, list.screen.y - (r.y + (r.height + h2) / 2), w, h2};
+    InRenderer timed;
     SDL_RenderCopyF(renderer_, e.texture, nullptr, &to);
 }
 
