@@ -59,9 +59,9 @@ std::string Setting(const char* name, const char* otherwise) {
 }
 
 struct Replay {
-    double first = 0;                       // ms: the start's frame
+    double first = 0;                             // ms: the start's frame
     std::vector<double> logic, whole, work, cpu;  // ms, every later frame
-    std::vector<double> times;              // stage seconds of each later frame
+    std::vector<double> times;                    // stage seconds of each later frame
 };
 
 bool Play(bool ahead, bool paced, bool exactVideo, int width, int height, const std::string& road, Replay& out,
@@ -173,9 +173,10 @@ void BM_RoadReplayDecodeAheadAgainstFirstUse(benchmark::State& state) {
             }
         }
     }
-    std::printf("road %s at %dx%d, %d rounds, video %s; ms, medians over the rounds (decode ahead | first use | "
-                "ratio)\n",
-                road.c_str(), width, height, rounds, exactVideo ? "waited for" : "as in a window");
+    std::printf(
+        "road %s at %dx%d, %d rounds, video %s; ms, medians over the rounds (decode ahead | first use | "
+        "ratio)\n",
+        road.c_str(), width, height, rounds, exactVideo ? "waited for" : "as in a window");
     const auto row = [](const char* what, const std::vector<double>& a, const std::vector<double>& f) {
         std::printf("  %-12s %9.3f | %9.3f | %6.2f\n", what, Median(a), Median(f), Median(a) / Median(f));
     };
