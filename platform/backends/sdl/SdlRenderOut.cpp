@@ -176,6 +176,7 @@ void SdlRenderOut::Flush() {
     // Mesa's software rasteriser draws what it has been handed on its own threads while this one
     // goes on with the rest of the frame, instead of all of it at the swap.
     if (glFlush_ && unflushedTriangles_ >= kGpuBatchTriangles) {
+        InRenderer timed;
         SDL_RenderFlush(renderer_);
         glFlush_();
         unflushedTriangles_ = 0;
