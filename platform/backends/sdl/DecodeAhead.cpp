@@ -24,6 +24,7 @@ DecodeAhead::~DecodeAhead() {
 void DecodeAhead::Forget() {
     std::lock_guard lock(mutex_);
     queue_.clear();
+    finishedOrder_.clear();
     for (auto it = entries_.begin(); it != entries_.end();) {
         it->second.forgotten = it->second.state == State::running;
         it = it->second.forgotten ? std::next(it) : entries_.erase(it);
@@ -32,14 +33,15 @@ void DecodeAhead::Forget() {
 
 int DecodeAhead::DefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 2); }
 
-void DecodeAhead::Add(Files files) {
+void DecodeAhead::Add(Files files, bool first) {
     {
         std::lock_guard lock(mutex_);
+        auto at = first ? queue_.begin() : queue_.end();
         for (auto& [file, job] : files) {
             auto [entry, added] = entries_.try_emplace(file);
             if (!added) continue;
             if (job)
-                queue_.push_back({std::move(file), nullptr, std::move(job)});
+                at = std::next(queue_.insert(at, {std::move(file), nullptr, std::move(job)}));
             else
                 entry->second.state = State::taken;
         }
@@ -68,6 +70,24 @@ std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& fi
     finished_.wait(lock, [&] { return e.state != State::running; });
     e.state = State::taken;
     return std::move(e.result);
+}
+
+std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeFinishedAny(std::string& file,
+                                                                 bool (*ofKind)(const Decoded&)) {
+    std::lock_guard lock(mutex_);
+    while (!finishedOrder_.empty()) {
+        std::string f = std::move(finishedOrder_.front());
+        finishedOrder_.pop_front();
+        auto it = entries_.find(f);
+        // Taken since, or of another kind: that one's Take comes from its own first use.
+        if (it == entries_.end() || it->second.state != State::done || !it->second.result ||
+            !ofKind(*it->second.result))
+            continue;
+        it->second.state = State::taken;
+        file = std::move(f);
+        return std::move(it->second.result);
+    }
+    return nullptr;
 }
 
 int DecodeAhead::Run(void* self) {
@@ -111,6 +131,7 @@ void DecodeAhead::Work() {
         }
         e.result = std::move(result);
         e.state = State::done;
+        finishedOrder_.push_back(item.file);
         finished_.notify_all();
     }
 }

@@ -42,9 +42,9 @@ public:
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
     // Any thread, in the order to decode them. A file added before (or taken) is not added again;
-    // one without a job (decoded already) never is.
+    // one without a job (decoded already) never is. `first`: before anything queued.
     using Files = std::vector<std::pair<std::string, Job>>;
-    void Add(Files files);
+    void Add(Files files, bool first = false);
     // Any thread: `task` runs on one of the threads after what was added before it (looking
     // through a folder for more files to add), or, `first`, before anything queued (ending a
     // video decoder, which joins a thread). Dropped when this ends or forgets first.
@@ -55,6 +55,15 @@ public:
     std::unique_ptr<T> Take(const std::string& file) {
         std::unique_ptr<Decoded> d = TakeAny(file);
         if (!dynamic_cast<T*>(d.get())) return nullptr;
+        return std::unique_ptr<T>(static_cast<T*>(d.release()));
+    }
+    // Frame thread, with time to spare: the next result of kind T a thread has finished, in the
+    // order they finished, with its file, handed over as Take hands it (so not again); null
+    // when none waits.
+    template <class T>
+    std::unique_ptr<T> TakeFinished(std::string& file) {
+        std::unique_ptr<Decoded> d =
+            TakeFinishedAny(file, [](const Decoded& r) { return dynamic_cast<const T*>(&r) != nullptr; });
         return std::unique_ptr<T>(static_cast<T*>(d.release()));
     }
 
@@ -78,6 +87,7 @@ private:
         Job job;
     };
     std::unique_ptr<Decoded> TakeAny(const std::string& file);
+    std::unique_ptr<Decoded> TakeFinishedAny(std::string& file, bool (*ofKind)(const Decoded&));
     static int Run(void* self);  // a thread's
     void Work();
 
@@ -85,6 +95,7 @@ private:
     std::condition_variable wake_, finished_;
     std::deque<Item> queue_;
     std::unordered_map<std::string, Entry> entries_;
+    std::deque<std::string> finishedOrder_;  // files done, as they finished (some taken since)
     size_t budget_, spent_ = 0;
     bool stopping_ = false;
     // SDL's threads, not std::thread: SDL frees what it keeps for a thread of its own (the
