@@ -136,8 +136,9 @@ TEST(DecodeAhead, FinishedResultsAreHandedOverInTheirOrderOnceOfTheirKind) {
                {"other", [] { return std::make_unique<Other>(); }},
                {"taken", [] { return std::make_unique<Number>(2); }},
                {"none", [] { return std::unique_ptr<Number>(); }}});
-    ahead.Add({{"first", [] { return std::make_unique<Number>(3); }}, {"second", [] { return std::make_unique<Number>(4); }}},
-              true);
+    ahead.Add(
+        {{"first", [] { return std::make_unique<Number>(3); }}, {"second", [] { return std::make_unique<Number>(4); }}},
+        true);
     release.set_value();
     Drain(ahead, 1);
     EXPECT_EQ(ahead.Take<Number>("taken")->value, 2);

@@ -72,8 +72,7 @@ std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& fi
     return std::move(e.result);
 }
 
-std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeFinishedAny(std::string& file,
-                                                                 bool (*ofKind)(const Decoded&)) {
+std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeFinishedAny(std::string& file, bool (*ofKind)(const Decoded&)) {
     std::lock_guard lock(mutex_);
     while (!finishedOrder_.empty()) {
         std::string f = std::move(finishedOrder_.front());

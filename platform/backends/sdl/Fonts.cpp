@@ -55,7 +55,9 @@ Fonts::~Fonts() {
         if (font) Close(font);
 }
 
-std::string Fonts::AheadName(int face, int style) { return "face " + std::to_string(face) + "/" + std::to_string(style); }
+std::string Fonts::AheadName(int face, int style) {
+    return "face " + std::to_string(face) + "/" + std::to_string(style);
+}
 
 void Fonts::OpenAhead(const std::shared_ptr<DecodeAhead>& ahead) {
     if (!ok()) return;
@@ -63,16 +65,16 @@ void Fonts::OpenAhead(const std::shared_ptr<DecodeAhead>& ahead) {
     DecodeAhead::Files files;
     for (int style = 0; style < 4; ++style)
         for (int face : {kPrimary, kFallback}) {
-            if (std::any_of(open_.begin(), open_.end(), [&](auto& e) {
-                    return std::get<0>(e.first) == face && std::get<1>(e.first) == style;
-                }))
+            if (std::any_of(open_.begin(), open_.end(),
+                            [&](auto& e) { return std::get<0>(e.first) == face && std::get<1>(e.first) == style; }))
                 continue;
             files.emplace_back(AheadName(face, style), [f = faces_[face][style]] {
                 auto opened = std::make_unique<OpenedFace>();
                 opened->font = Open(f.file, 16, f.index);
                 if (!opened->font) return std::unique_ptr<OpenedFace>();  // opened again, and reported, when asked for
                 TTF_SetFontStyle(opened->font, f.synthetic);
-                if (SDL_Surface* sample = TTF_RenderUTF8_Blended(opened->font, "Ag\xe4\xb8\xad", SDL_Color{255, 255, 255, 255}))
+                if (SDL_Surface* sample =
+                        TTF_RenderUTF8_Blended(opened->font, "Ag\xe4\xb8\xad", SDL_Color{255, 255, 255, 255}))
                     SDL_FreeSurface(sample);
                 return opened;
             });

@@ -102,8 +102,8 @@ void SpriteTextures::Fill(int rows) {
     const SDL_Surface* s = f.pixels->surface;
     const int n = std::min(rows, s->h - f.rows);
     const SDL_Rect band{0, f.rows, s->w, n};
-    SDL_UpdateTexture(f.texture.texture, &band, static_cast<const Uint8*>(s->pixels) + size_t(f.rows) * size_t(s->pitch),
-                      s->pitch);
+    SDL_UpdateTexture(f.texture.texture, &band,
+                      static_cast<const Uint8*>(s->pixels) + size_t(f.rows) * size_t(s->pitch), s->pitch);
     f.rows += n;
     if (f.rows < s->h) return;
     ahead_[f.file] = {f.texture, {}};

@@ -37,7 +37,7 @@ public:
     // Once a frame: forgets textures whose sprites are gone.
     void EndFrame();
     void Reset();
-    size_t size() const { return entries_.size(); }  // of sprites drawn
+    size_t size() const { return entries_.size(); }                           // of sprites drawn
     size_t aheadCount() const { return ahead_.size() + (filling_ ? 1 : 0); }  // made, not shown yet
     // Textures a first show had to make itself.
     size_t madeAtShow() const { return madeAtShow_; }
