@@ -8,17 +8,18 @@
 namespace ts {
 
 const TypeInfo& SoundManager::StaticType() {
-    static const TypeInfo t =
-        TypeBuilder<SoundManager>("SoundManager")
-            .Field("audioSourceBgm", &SoundManager::audioSourceBgm)
-            .Op("PlaySound", +[](SoundManager& s, std::string path) { s.PlaySound(path, 1); })
-            .Op("StopSound", &SoundManager::StopSound)
-            .Op("PlayBGM", +[](SoundManager& s, std::string name) { s.PlayBGM(name, 1); })
-            .Op("StopBGM", &SoundManager::StopBGM)
-            .Op("PauseAudio", &SoundManager::PauseAudio)
-            .Op("UnPause", &SoundManager::UnPause)
-            .Op("ChangeVolume", &SoundManager::ChangeVolume)
-            .Build();
+    static const TypeInfo t = TypeBuilder<SoundManager>("SoundManager")
+                                  .Field("audioSourceBgm", &SoundManager::audioSourceBgm)
+                                  .Op(
+                                      "PlaySound", +[](SoundManager& s, std::string path) { s.PlaySound(path, 1); })
+                                  .Op("StopSound", &SoundManager::StopSound)
+                                  .Op(
+                                      "PlayBGM", +[](SoundManager& s, std::string name) { s.PlayBGM(name, 1); })
+                                  .Op("StopBGM", &SoundManager::StopBGM)
+                                  .Op("PauseAudio", &SoundManager::PauseAudio)
+                                  .Op("UnPause", &SoundManager::UnPause)
+                                  .Op("ChangeVolume", &SoundManager::ChangeVolume)
+                                  .Build();
     return t;
 }
 const TypeInfo& SoundManager::type() const { return StaticType(); }
@@ -30,26 +31,23 @@ void SoundManager::OnCreate() {
     dictAudio.clear();
 }
 
-std::shared_ptr<AudioClip> SoundManager::LoadAudio(const std::string& path) {
+std::shared_ptr<AudioClip> SoundManager::LoadAudio(std::string_view path) {
     Resources* r = Resources::Of(stage());
     return r ? r->Load<AudioClip>(path) : nullptr;
 }
 
-std::shared_ptr<AudioClip> SoundManager::GetAudio(const std::string& path) {
+std::shared_ptr<AudioClip> SoundManager::GetAudio(std::string_view path) {
     auto it = dictAudio.find(path);
-    if (it == dictAudio.end()) it = dictAudio.emplace(path, LoadAudio(path)).first;
+    if (it == dictAudio.end()) it = dictAudio.emplace(std::string(path), LoadAudio(path)).first;
     return it->second;
 }
 
-float SoundManager::GetAudioLength(const std::string& path) {
+float SoundManager::GetAudioLength(std::string_view path) {
     auto clip = GetAudio(path);
     return clip ? clip->length : 0.f;
 }
 
-void SoundManager::PlaySound(const std::string& path, float volume) {
-    audioSource->PlayOneShot(GetAudio(path), volume);
-    curLength = GetAudioLength(path);
-}
+void SoundManager::PlaySound(std::string_view path, float volume) { PlaySound(GetAudio(path), volume); }
 
 void SoundManager::PlaySound(const std::shared_ptr<AudioClip>& audioClip, float volume) {
     audioSource->PlayOneShot(audioClip, volume);

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "audio/AudioSource.h"
 #include "core/Component.h"
@@ -22,9 +23,10 @@ public:
     Ref<AudioSource> audioSource;     // effects: the first channel on this object, taken when created
     Ref<AudioSource> audioSourceBgm;  // music: set at design time
     float curLength = 0;              // seconds; the clip most recently started by PlaySound
-    std::map<std::string, std::shared_ptr<AudioClip>> dictAudio;
+    // Looked up by view: a play by a literal path builds no string.
+    std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> dictAudio;
 
-    void PlaySound(const std::string& path, float volume);
+    void PlaySound(std::string_view path, float volume);
     void PlaySound(const std::shared_ptr<AudioClip>& audioClip, float volume);
     void StopSound();
     void PlayBGM(const std::string& name, float volume);
@@ -32,9 +34,9 @@ public:
     void PauseAudio();
     void UnPause();
     void ChangeVolume(float volume);
-    float GetAudioLength(const std::string& path);
-    std::shared_ptr<AudioClip> GetAudio(const std::string& path);
-    std::shared_ptr<AudioClip> LoadAudio(const std::string& path);
+    float GetAudioLength(std::string_view path);
+    std::shared_ptr<AudioClip> GetAudio(std::string_view path);
+    std::shared_ptr<AudioClip> LoadAudio(std::string_view path);
 
 protected:
     void OnCreate() override;

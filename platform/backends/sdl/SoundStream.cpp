@@ -1,6 +1,7 @@
 #include "backends/sdl/SoundStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "backends/null/AudioProbe.h"
@@ -11,7 +12,14 @@
 namespace ts {
 namespace {
 int64_t FramesOf(double seconds) { return int64_t(std::llround(std::max(seconds, 0.0) * kMixRate)); }
+constexpr size_t kFirstStretches = 4;  // laps held at once, a few at most
 }  // namespace
+
+// Room for all that is decoded ahead, made once: a playing's steady frames take nothing from the heap.
+SoundStream::SoundStream(std::shared_ptr<const StreamClip> clip)
+    : clip_(std::move(clip)),
+      ring_(std::bit_ceil(uint64_t(FramesOf(kAhead + kStep))) * kMixChannels),
+      stretches_(kFirstStretches) {}
 
 std::string StreamClip::AheadName(const std::filesystem::path& file, int played) {
     return file.string() + "\x1fplaying " + std::to_string(played);
@@ -67,7 +75,6 @@ void SoundStream::Fill(bool loop, double seconds) {
         seekTo_ = -1;
     }
     bool emptyLap = decodedTo_ == 0;  // a lap that gives nothing would loop for ever
-    std::vector<int16_t> samples;
     for (int64_t budget = FramesOf(seconds); budget > 0;) {
         if (readerDone_) {
             if (decodedTo_ == 0 && !clip_->failureReported) {
@@ -91,34 +98,87 @@ void SoundStream::Fill(bool loop, double seconds) {
             std::lock_guard lock(mutex_);
             if (readyFrames_ >= FramesOf(kAhead)) return;
         }
-        samples.clear();
-        readerDone_ = reader_->Decode(1, samples);
-        const auto n = int64_t(samples.size() / kMixChannels);
+        decoded_.clear();
+        readerDone_ = reader_->Decode(1, decoded_);
+        const auto n = int64_t(decoded_.size() / kMixChannels);
         if (n == 0) continue;
         emptyLap = false;
-        std::lock_guard lock(mutex_);
-        ready_.push_back({decodedTo_, lap_, std::move(samples)});
-        readyFrames_ += n;
-        decodedTo_ += n;
+        Publish(n);
         budget -= n;
     }
+}
+
+void SoundStream::Publish(int64_t n) {
+    int64_t ringFrames = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const int64_t readAt = count_ ? Front().at + Front().used : written_;
+        ringFrames = int64_t(ring_.size() / kMixChannels);
+        if (written_ + n - readAt > ringFrames) {
+            GrowRing(n);
+            ringFrames = int64_t(ring_.size() / kMixChannels);
+        }
+    }
+    // Past every stretch: the mix does not read here, so the copy is outside the lock.
+    for (int64_t k = 0; k < n;) {
+        const auto at = size_t((written_ + k) & (ringFrames - 1));
+        const int64_t run = std::min(n - k, ringFrames - int64_t(at));
+        std::copy_n(decoded_.data() + size_t(k) * kMixChannels, size_t(run) * kMixChannels,
+                    ring_.data() + at * kMixChannels);
+        k += run;
+    }
+    std::lock_guard lock(mutex_);
+    if (count_ && Back().lap == lap_ && Back().at + Back().frames == written_ &&
+        Back().start + Back().frames == decodedTo_) {
+        Back().frames += n;
+    } else {
+        if (count_ == stretches_.size()) GrowStretches();
+        stretches_[(head_ + count_++) & (stretches_.size() - 1)] = {decodedTo_, lap_, written_, n};
+    }
+    readyFrames_ += n;
+    written_ += n;
+    decodedTo_ += n;
+}
+
+void SoundStream::GrowRing(int64_t n) {
+    // What is still to be mixed moves to the start of a bigger ring.
+    const int64_t base = count_ ? Front().at : written_;
+    const auto oldFrames = int64_t(ring_.size() / kMixChannels);
+    std::vector<int16_t> ring(std::bit_ceil(uint64_t(std::max(2 * oldFrames, written_ - base + n))) * kMixChannels);
+    for (int64_t k = 0; k < written_ - base;) {
+        const auto at = size_t((base + k) & (oldFrames - 1));
+        const int64_t run = std::min(written_ - base - k, oldFrames - int64_t(at));
+        std::copy_n(ring_.data() + at * kMixChannels, size_t(run) * kMixChannels,
+                    ring.data() + size_t(k) * kMixChannels);
+        k += run;
+    }
+    ring_.swap(ring);
+    for (size_t i = 0; i < count_; ++i) stretches_[(head_ + i) & (stretches_.size() - 1)].at -= base;
+    written_ -= base;
+}
+
+void SoundStream::GrowStretches() {
+    std::vector<Stretch> grown(stretches_.size() * 2);
+    for (size_t i = 0; i < count_; ++i) grown[i] = stretches_[(head_ + i) & (stretches_.size() - 1)];
+    stretches_.swap(grown);
+    head_ = 0;
 }
 
 void SoundStream::Restart(double seconds) {
     seekTo_ = std::max(seconds, 0.0);
     std::lock_guard lock(mutex_);
-    ready_.clear();
+    count_ = 0;
     readyFrames_ = 0;
     finished_ = false;
 }
 
 void SoundStream::StopLooping() {
     std::lock_guard lock(mutex_);
-    const int current = ready_.empty() ? lap_ : ready_.front().lap;
+    const int current = count_ ? Front().lap : lap_;
     if (lap_ == current) return;  // the decoder is still in this lap and stops at its end
-    while (!ready_.empty() && ready_.back().lap != current) {
-        readyFrames_ -= int64_t(ready_.back().samples.size() / kMixChannels - ready_.back().used);
-        ready_.pop_back();
+    while (count_ && Back().lap != current) {
+        readyFrames_ -= Back().frames - Back().used;
+        --count_;
     }
     // The decoder had gone on into the next lap: this lap ends with what is ready.
     lap_ = current;
@@ -129,23 +189,28 @@ void SoundStream::StopLooping() {
 int SoundStream::MixInto(float* sum, int frames, float volume, int64_t& position, bool& ended) {
     std::lock_guard lock(mutex_);
     int done = 0;
-    while (done < frames && !ready_.empty()) {
-        Stretch& s = ready_.front();
-        const size_t length = s.samples.size() / kMixChannels;
-        const int n = int(std::min<size_t>(size_t(frames - done), length - s.used));
-        const int16_t* src = s.samples.data() + s.used * kMixChannels;
-        float* dst = sum + size_t(done) * kMixChannels;
-        for (int i = 0; i < n * kMixChannels; ++i) dst[i] += float(src[i]) * volume;
-        s.used += size_t(n);
+    const auto ringFrames = int64_t(ring_.size() / kMixChannels);
+    while (done < frames && count_) {
+        Stretch& s = Front();
+        const int n = int(std::min<int64_t>(frames - done, s.frames - s.used));
+        for (int k = 0; k < n;) {  // in at most two runs: the ring wraps
+            const auto at = size_t((s.at + s.used + k) & (ringFrames - 1));
+            const int run = int(std::min<int64_t>(n - k, ringFrames - int64_t(at)));
+            const int16_t* src = ring_.data() + at * kMixChannels;
+            float* dst = sum + size_t(done + k) * kMixChannels;
+            for (int i = 0; i < run * kMixChannels; ++i) dst[i] += float(src[i]) * volume;
+            k += run;
+        }
+        s.used += n;
         done += n;
         readyFrames_ -= n;
-        position = s.start + int64_t(s.used);
-        if (s.used == length) {
-            ready_.pop_front();
-            if (!ready_.empty()) position = ready_.front().start;
+        position = s.start + s.used;
+        if (s.used == s.frames) {
+            head_ = (head_ + 1) & (stretches_.size() - 1);
+            if (--count_) position = Front().start;
         }
     }
-    ended = finished_ && ready_.empty();
+    ended = finished_ && count_ == 0;
     return done;
 }
 

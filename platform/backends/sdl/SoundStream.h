@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -68,24 +67,40 @@ public:
     int64_t readyFrames() const;  // decoded and not mixed yet
 
 private:
+    // A run of decoded sample frames in the ring, in order in the clip and in one lap.
     struct Stretch {
         int64_t start;  // sample frames into the clip
         int lap;
-        std::vector<int16_t> samples;
-        size_t used = 0;  // sample frames mixed
+        int64_t at;        // where it begins in the ring: sample frames written to it before
+        int64_t frames;    // its length
+        int64_t used = 0;  // sample frames mixed
     };
 
-    explicit SoundStream(std::shared_ptr<const StreamClip> clip) : clip_(std::move(clip)) {}
+    explicit SoundStream(std::shared_ptr<const StreamClip> clip);
+    // Puts `frames` decoded sample frames from `decoded_` in the ring and tells the mix.
+    void Publish(int64_t frames);
+    // Under `mutex_`: room for `frames` more in the ring, or for one more stretch.
+    void GrowRing(int64_t frames);
+    void GrowStretches();
+    Stretch& Front() { return stretches_[head_]; }
+    Stretch& Back() { return stretches_[(head_ + count_ - 1) & (stretches_.size() - 1)]; }
 
     std::shared_ptr<const StreamClip> clip_;
-    std::unique_ptr<SoundReader> reader_;  // frame thread only, as are the next four
+    std::unique_ptr<SoundReader> reader_;  // frame thread only, as are the next six
     int64_t decodedTo_ = 0;
     int lap_ = 0;
     bool readerDone_ = false;
-    double seekTo_ = -1;  // seconds, for the next Fill; negative: none
+    double seekTo_ = -1;            // seconds, for the next Fill; negative: none
+    std::vector<int16_t> decoded_;  // what the reader gave, before it goes in the ring
+    int64_t written_ = 0;           // sample frames written to the ring so far
 
     mutable std::mutex mutex_;  // the rest
-    std::deque<Stretch> ready_;
+    // Decoded samples not yet mixed, in a ring whose size (in sample frames, a power of two)
+    // holds what is decoded ahead: the frame thread writes past the last stretch outside the
+    // lock (the mix never reads there), and only tells the mix of it inside.
+    std::vector<int16_t> ring_;
+    std::vector<Stretch> stretches_;  // a ring too, of a power of two
+    size_t head_ = 0, count_ = 0;
     int64_t readyFrames_ = 0;
     bool finished_ = false;  // nothing more is coming: the mix ends with what is ready
 };

@@ -39,6 +39,7 @@ VoiceId VoiceMixer::Start(const VoiceStart& s) {
     std::lock_guard lock(mutex_);
     voices_.push_back({nextId_, s.clip, pcm, std::move(stream), frames, std::min(FramesOf(s.offset), frames), s.volume,
                        s.loop, false, false});
+    feeding_.reserve(voices_.size());
     return nextId_++;
 }
 
@@ -87,14 +88,14 @@ void VoiceMixer::Seek(VoiceId id, double seconds) {
 }
 
 void VoiceMixer::Feed() {
-    std::vector<std::pair<std::shared_ptr<SoundStream>, bool>> streams;
     {
         std::lock_guard lock(mutex_);
         for (const Voice& v : voices_)
-            if (v.stream) streams.emplace_back(v.stream, v.loop);
+            if (v.stream) feeding_.emplace_back(v.stream, v.loop);
     }
     // Decoded outside the lock: the sound device's thread mixes meanwhile.
-    for (auto& [stream, loop] : streams) stream->Fill(loop);
+    for (auto& [stream, loop] : feeding_) stream->Fill(loop);
+    feeding_.clear();  // a stopped voice's stream ends here, not at the next frame
 }
 
 double VoiceMixer::Position(VoiceId id) const {

@@ -51,8 +51,8 @@ private:
         std::shared_ptr<const AudioClip> clip;
         const PcmClip* pcm;  // null: silence, or streamed
         std::shared_ptr<SoundStream> stream;
-        int64_t frames;      // the clip's length in sample frames
-        int64_t position;    // sample frames into the clip
+        int64_t frames;    // the clip's length in sample frames
+        int64_t position;  // sample frames into the clip
         float volume;
         bool loop, paused;
         bool mixed = false;  // some of it has been
@@ -63,6 +63,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::vector<float> sum_;  // scratch of Mix
+    // Frame thread: the streams Feed decodes for, made room for as voices start.
+    std::vector<std::pair<std::shared_ptr<SoundStream>, bool>> feeding_;
     Limiter limiter_;
     VoiceId nextId_ = 1;
     std::function<void(VoiceId)> firstMix_;
