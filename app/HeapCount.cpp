@@ -17,14 +17,18 @@ bool HeapCounted() { return false; }
 size_t HeapAllocations() { return 0; }
 size_t HeapAllocationsOfThisThread() { return 0; }
 void TraceHeapAllocations(size_t) {}
+void CountFfmpegApart(bool) {}
+size_t FfmpegAllocationsOfThisThread() { return 0; }
 }  // namespace ts
 #else
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(TOYSTAGE_ASAN)
 // The sanitizer runtime's (GCC ships no header for it).
@@ -38,11 +42,30 @@ std::atomic<size_t> g_allocations{0};
 thread_local size_t t_allocations = 0;
 thread_local size_t t_traceLeft = 0;
 thread_local bool t_tracing = false;
+thread_local bool t_ffmpegApart = false;
+thread_local size_t t_ffmpeg = 0;
+
+bool FromFfmpeg() {
+    void* frames[32];
+    const int n = backtrace(frames, 32);
+    for (int i = 1; i < n; ++i) {
+        Dl_info info;
+        if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
+        if (std::strstr(info.dli_fname, "/libav") || std::strstr(info.dli_fname, "/libsw")) return true;
+    }
+    return false;
+}
 
 void Count() {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     ++t_allocations;
-    if (t_traceLeft == 0 || t_tracing) return;
+    if (t_tracing) return;
+    if (t_ffmpegApart) {
+        t_tracing = true;  // backtrace itself may allocate
+        t_ffmpeg += FromFfmpeg();
+        t_tracing = false;
+    }
+    if (t_traceLeft == 0) return;
     t_tracing = true;  // backtrace itself may allocate
     --t_traceLeft;
     void* frames[24];
@@ -71,6 +94,12 @@ void TraceHeapAllocations(size_t limit) {
     backtrace(warm, 2);  // loads what backtrace needs now, not inside an allocation
     t_traceLeft = limit;
 }
+void CountFfmpegApart(bool on) {
+    void* warm[2];
+    backtrace(warm, 2);
+    t_ffmpegApart = on;
+}
+size_t FfmpegAllocationsOfThisThread() { return t_ffmpeg; }
 }  // namespace ts
 
 #if !defined(TOYSTAGE_ASAN)

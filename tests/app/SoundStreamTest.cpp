@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "HeapCount.h"
 #include "MediaFiles.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/PcmClip.h"
@@ -113,7 +114,7 @@ TEST_P(Streamed, TheEndLoopsOrEndsAsTheLoopSaysEvenWhenTheNextLapIsDecodedAlread
     m.Seek(v, kLength - 0.5);
     std::vector<int16_t> out = Play(m, 1.0);
     EXPECT_EQ(m.State(v), VoiceState::playing);
-    EXPECT_NEAR(m.Position(v), 0.5, 0.1);  // a lap later
+    EXPECT_NEAR(m.Position(v), 0.5, 0.1);     // a lap later
     EXPECT_LT(Loudness(out, 0.6, 0.9), 100);  // the quiet first second again
 
     // The decoder has gone into the next lap (0.75 s ahead of 11.5 s): switching the loop off
@@ -129,6 +130,28 @@ TEST_P(Streamed, TheEndLoopsOrEndsAsTheLoopSaysEvenWhenTheNextLapIsDecodedAlread
     Play(m, 0.6);
     EXPECT_EQ(m.State(w), VoiceState::playing);
     EXPECT_NEAR(m.Position(w), 0.3, 0.1);
+}
+
+// Counted at malloc, FFmpeg's own packets and frames apart: a warmed voice's frames, a lap
+// included, take nothing from the heap, and it is still heard.
+TEST_P(Streamed, AWarmedVoiceFramesAllocateNothingOfTheirOwn) {
+    if (!HeapCounted()) GTEST_SKIP() << "this build counts no allocations";
+    VoiceMixer m;
+    m.Start({clip, 0, 1, true, "music"});
+    Play(m, kLength - 1);
+    std::vector<int16_t> out(size_t(3 * kMixRate) * kMixChannels);  // over the end, into the next lap
+    CountFfmpegApart(true);
+    const size_t before = HeapAllocationsOfThisThread(), ffmpeg = FfmpegAllocationsOfThisThread();
+    for (size_t at = 0; at + size_t(kFrame) * kMixChannels <= out.size(); at += size_t(kFrame) * kMixChannels) {
+        m.Feed();
+        m.Mix(out.data() + at, kFrame);
+    }
+    const size_t made = HeapAllocationsOfThisThread() - before, theirs = FfmpegAllocationsOfThisThread() - ffmpeg;
+    CountFfmpegApart(false);
+    EXPECT_EQ(made - theirs, 0u) << theirs << " of FFmpeg's";
+    EXPECT_GT(Loudness(out, 0.1, 0.9), 3000);  // 11.1 to 11.9 s: loud
+    EXPECT_GT(Loudness(out, 2.1, 2.9), 3000);  // the next lap's 1.1 to 1.9 s
+    EXPECT_EQ(m.voiceCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Streamed, testing::Values(".ogg", ".mp3", ".wav"),
