@@ -1,6 +1,7 @@
 // Heap allocations in steady frames of the demo stage with its effects playing, drawing
 // included, counted at malloc: on the null backend, and headless on the SDL backend, where
-// what SDL allocates through SDL_malloc is told apart from the engine's own. The road without
+// what SDL allocates through SDL_malloc, and FFmpeg inside its libraries (a streamed sound's
+// packets and frames), are told apart from the engine's own. The road without
 // the video is played up to the start of a window, then its frames are counted. The argument is
 // the window's start in stage seconds: 6 the transformation's lightning bursts, 10 the hero's
 // lines and the card's drag, 14 and 19 the armour timeline, 25 the armoured hero and its removal.
@@ -36,7 +37,7 @@ void* SdlRealloc(void* p, size_t n) { return ++t_sdl, std::realloc(p, n); }
 void SdlFree(void* p) { std::free(p); }
 
 struct Counts {
-    size_t total = 0, sdl = 0;
+    size_t total = 0, sdl = 0, ffmpeg = 0;
     size_t ownWorst = 0, ownFrames = 0;        // the engine's own: the most in one frame, frames with any
     size_t rebuildFrames = 0, rebuildOwn = 0;  // frames in which a warmed line effect rebuilt, theirs
 };
@@ -88,12 +89,16 @@ bool CountFrames(Stage& stage, double from, Frame&& frame, Counts& out, std::str
     lastLooks.reserve(256);
     Look(stage, lastLooks);
     if (const char* trace = std::getenv("TOYSTAGE_ALLOC_TRACE")) TraceHeapAllocations(std::stoul(trace));
+    CountFfmpegApart(true);
     for (int i = 0; i < kFrames; ++i) {
-        const size_t before = HeapAllocationsOfThisThread(), sdl = t_sdl;
+        const size_t before = HeapAllocationsOfThisThread(), sdl = t_sdl, ffmpeg = FfmpegAllocationsOfThisThread();
         if (!step()) return false;
-        const size_t made = HeapAllocationsOfThisThread() - before, own = made - (t_sdl - sdl);
+        const size_t made = HeapAllocationsOfThisThread() - before,
+                     ffmpegMade = FfmpegAllocationsOfThisThread() - ffmpeg;
+        const size_t own = made - (t_sdl - sdl) - ffmpegMade;
         out.total += made;
         out.sdl += t_sdl - sdl;
+        out.ffmpeg += ffmpegMade;
         out.ownWorst = std::max(out.ownWorst, own);
         out.ownFrames += own > 0;
         Look(stage, looks);
@@ -103,6 +108,7 @@ bool CountFrames(Stage& stage, double from, Frame&& frame, Counts& out, std::str
         }
         std::swap(looks, lastLooks);
     }
+    CountFfmpegApart(false);
     TraceHeapAllocations(0);
     return true;
 }
@@ -115,7 +121,8 @@ void Windows(benchmark::internal::Benchmark* b) {
 void Report(benchmark::State& state, const Counts& c) {
     state.counters["allocs/frame"] = double(c.total) / kFrames;
     state.counters["sdl_allocs/frame"] = double(c.sdl) / kFrames;
-    state.counters["own_allocs/frame"] = double(c.total - c.sdl) / kFrames;
+    state.counters["ffmpeg_allocs/frame"] = double(c.ffmpeg) / kFrames;
+    state.counters["own_allocs/frame"] = double(c.total - c.sdl - c.ffmpeg) / kFrames;
     state.counters["own_worst_frame"] = double(c.ownWorst);
     state.counters["own_allocating_frames"] = double(c.ownFrames);
     state.counters["rebuild_frames"] = double(c.rebuildFrames);
