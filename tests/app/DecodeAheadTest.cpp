@@ -368,7 +368,10 @@ TEST(DecodeAhead, APictureDecodedAheadIsShownWithoutMakingATextureThenAndAReload
         std::shared_ptr<DecodeAhead> ahead = sprite->ahead.lock();
         ASSERT_TRUE(ahead);
         Drain(*ahead), Drain(*ahead);
-        for (int i = 0; i < 4; ++i) stage.RunFrame(Stage::kFixedStep);
+        stage.RunFrame(Stage::kFixedStep);  // the typefaces queued
+        Drain(*ahead);
+        while (ahead->busy()) std::this_thread::yield();  // textures are made once the threads idle
+        for (int i = 0; i < 3; ++i) stage.RunFrame(Stage::kFixedStep);
         EXPECT_EQ(out.texturesAhead(), 1u);
         const size_t made = out.texturesMadeAtShow();
         stage.Find("Later")->SetActive(true);

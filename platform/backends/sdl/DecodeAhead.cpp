@@ -31,6 +31,11 @@ void DecodeAhead::Forget() {
     }
 }
 
+bool DecodeAhead::busy() {
+    std::lock_guard lock(mutex_);
+    return running_ > 0 || !queue_.empty();
+}
+
 int DecodeAhead::DefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 2); }
 
 void DecodeAhead::Add(Files files, bool first) {
@@ -102,6 +107,11 @@ void DecodeAhead::Work() {
         if (stopping_) return;
         Item item = std::move(queue_.front());
         queue_.pop_front();
+        ++running_;
+        struct Ran {
+            int& running;
+            ~Ran() { --running; }  // under the lock again, whichever way the item ends
+        } ran{running_};
         if (item.file.empty()) {
             lock.unlock();
             try {

@@ -67,6 +67,9 @@ public:
         return std::unique_ptr<T>(static_cast<T*>(d.release()));
     }
 
+    // Any thread: a thread is decoding or something is queued.
+    bool busy();
+
     // Frame thread: the files may have changed (the stage is loaded again). What was decoded or
     // queued is dropped; a decode under way is dropped when it ends.
     void Forget();
@@ -96,6 +99,7 @@ private:
     std::deque<Item> queue_;
     std::unordered_map<std::string, Entry> entries_;
     std::deque<std::string> finishedOrder_;  // files done, as they finished (some taken since)
+    int running_ = 0;                        // items the threads are at
     size_t budget_, spent_ = 0;
     bool stopping_ = false;
     // SDL's threads, not std::thread: SDL frees what it keeps for a thread of its own (the

@@ -80,6 +80,9 @@ void SpriteTextures::MakeAhead(DecodeAhead& ahead) {
         Fill(int(std::max<size_t>(1, kBandBytes / size_t(filling_->pixels->surface->pitch))));
         return;
     }
+    // Not while the threads decode: a texture's fresh memory faults in far slower while their
+    // allocations hold the process's memory map.
+    if (ahead.busy()) return;
     std::string file;
     std::unique_ptr<PicturePixels> pixels = ahead.TakeFinished<PicturePixels>(file);
     if (!pixels) return;

@@ -32,7 +32,8 @@ public:
     Texture Get(const std::shared_ptr<const Sprite>& sprite);
     // Frame thread, once a frame with time to spare: one step of making ahead the texture of a
     // picture `ahead` has decoded, in the order they were decoded (a texture begun, or a band of
-    // its rows filled), so that its first show makes none; the pixels go once it is made.
+    // its rows filled), once its threads are idle, so that its first show makes none; the pixels
+    // go once it is made.
     void MakeAhead(DecodeAhead& ahead);
     // Once a frame: forgets textures whose sprites are gone.
     void EndFrame();
