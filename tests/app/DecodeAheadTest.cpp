@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <future>
 #include <latch>
 #include <memory>
@@ -19,7 +18,6 @@
 #include "backends/sdl/FileSprite.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlBackend.h"
-#include "backends/sdl/SdlRenderOut.h"
 #include "backends/sdl/SoundStream.h"
 #include "content/Resources.h"
 #include "content/StageLoader.h"
@@ -121,33 +119,6 @@ TEST(DecodeAhead, WhatWasDecodedBeforeAReloadIsForgotten) {
     ahead.Add({{"done", [] { return std::make_unique<Number>(4); }}});
     Drain(ahead, 1);
     EXPECT_EQ(ahead.Take<Number>("done")->value, 4);
-}
-
-// What the threads finished is handed to the frame thread in the order it finished, once, and
-// only of the kind asked for; files added first go before what is queued.
-TEST(DecodeAhead, FinishedResultsAreHandedOverInTheirOrderOnceOfTheirKind) {
-    struct Other : DecodeAhead::Decoded {};
-    std::promise<void> release;
-    std::atomic<bool> started = false;
-    DecodeAhead ahead(1, 1 << 20);
-    ahead.Add({{"held", Held(started, release.get_future().share(), 0)}});
-    WaitFor(started);
-    ahead.Add({{"a", [] { return std::make_unique<Number>(1); }},
-               {"other", [] { return std::make_unique<Other>(); }},
-               {"taken", [] { return std::make_unique<Number>(2); }},
-               {"none", [] { return std::unique_ptr<Number>(); }}});
-    ahead.Add(
-        {{"first", [] { return std::make_unique<Number>(3); }}, {"second", [] { return std::make_unique<Number>(4); }}},
-        true);
-    release.set_value();
-    Drain(ahead, 1);
-    EXPECT_EQ(ahead.Take<Number>("taken")->value, 2);
-    std::vector<std::pair<std::string, int>> handed;
-    std::string file;
-    while (std::unique_ptr<Number> n = ahead.TakeFinished<Number>(file)) handed.emplace_back(file, n->value);
-    EXPECT_EQ(handed, (std::vector<std::pair<std::string, int>>{{"held", 0}, {"first", 3}, {"second", 4}, {"a", 1}}));
-    EXPECT_FALSE(ahead.Take<Number>("a"));
-    EXPECT_TRUE(ahead.Take<Other>("other"));
 }
 
 // Ending a video decoder joins its thread: that comes before the pictures still queued.
@@ -338,55 +309,6 @@ TEST(DecodeAhead, AStageLoadedAgainDecodesItsChangedFilesAhead) {
     std::unique_ptr<PicturePixels> taken = a->Take<PicturePixels>(later);
     ASSERT_TRUE(taken && taken->surface);
     EXPECT_EQ(taken->surface->w, 32);
-}
-
-// A picture decoded ahead is a texture before it is first shown, made a band at a time at the
-// ends of frames, and shows as the picture; after a reload the changed picture is shown, not
-// the texture made before.
-TEST(DecodeAhead, APictureDecodedAheadIsShownWithoutMakingATextureThenAndAReloadForgetsIt) {
-    TempFolder dir;
-    dir.Write("stage.json", R"({ "objects": [
-        { "name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 0.2}] },
-        { "name": "Later", "active": false, "components": [{"type": "SpriteRenderer", "sprite": "Image/later"}] } ] })");
-    const std::filesystem::path later = dir.path() / "Image/later.png";
-    test::WritePng(later, 600, 600, {0, 1, 0, 1});  // more than one band of rows
-    Stage stage;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = StartHeadless(stage, error);
-    ASSERT_TRUE(backend) << error;
-    SdlRenderOut& out = backend->renderOut();
-    uint32_t centre = 0;  // BGRA, as drawn last
-    out.TapFrames([&](std::vector<uint8_t>& bgra, int width, int height) {
-        std::memcpy(&centre, &bgra[(size_t(height / 2) * size_t(width) + size_t(width / 2)) * 4], 4);
-    });
-    ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
-    stage.Play();
-    const auto showLater = [&] {
-        for (int i = 0; i < 2; ++i) stage.RunFrame(Stage::kFixedStep);
-        auto sprite = std::dynamic_pointer_cast<FileSprite>(Resources::Of(stage)->Load<Sprite>("Image/later"));
-        ASSERT_TRUE(sprite);
-        std::shared_ptr<DecodeAhead> ahead = sprite->ahead.lock();
-        ASSERT_TRUE(ahead);
-        Drain(*ahead), Drain(*ahead);
-        stage.RunFrame(Stage::kFixedStep);  // the typefaces queued
-        Drain(*ahead);
-        while (ahead->busy()) std::this_thread::yield();  // textures are made once the threads idle
-        for (int i = 0; i < 3; ++i) stage.RunFrame(Stage::kFixedStep);
-        EXPECT_EQ(out.texturesAhead(), 1u);
-        const size_t made = out.texturesMadeAtShow();
-        stage.Find("Later")->SetActive(true);
-        stage.RunFrame(Stage::kFixedStep);
-        EXPECT_EQ(out.texturesMadeAtShow(), made);
-        EXPECT_EQ(out.texturesAhead(), 0u);
-        EXPECT_TRUE(sprite->decoded());
-    };
-    showLater();
-    EXPECT_EQ(centre, 0xff00ff00u);
-    test::WritePng(later, 600, 600, {1, 0, 0, 1});
-    ASSERT_TRUE(ReloadStage(stage, dir.path()).reloaded);
-    EXPECT_EQ(out.texturesAhead(), 0u);
-    showLater();
-    EXPECT_EQ(centre, 0xffff0000u);
 }
 
 }  // namespace

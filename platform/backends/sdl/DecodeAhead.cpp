@@ -24,29 +24,22 @@ DecodeAhead::~DecodeAhead() {
 void DecodeAhead::Forget() {
     std::lock_guard lock(mutex_);
     queue_.clear();
-    finishedOrder_.clear();
     for (auto it = entries_.begin(); it != entries_.end();) {
         it->second.forgotten = it->second.state == State::running;
         it = it->second.forgotten ? std::next(it) : entries_.erase(it);
     }
 }
 
-bool DecodeAhead::busy() {
-    std::lock_guard lock(mutex_);
-    return running_ > 0 || !queue_.empty();
-}
-
 int DecodeAhead::DefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 2); }
 
-void DecodeAhead::Add(Files files, bool first) {
+void DecodeAhead::Add(Files files) {
     {
         std::lock_guard lock(mutex_);
-        auto at = first ? queue_.begin() : queue_.end();
         for (auto& [file, job] : files) {
             auto [entry, added] = entries_.try_emplace(file);
             if (!added) continue;
             if (job)
-                at = std::next(queue_.insert(at, {std::move(file), nullptr, std::move(job)}));
+                queue_.push_back({std::move(file), nullptr, std::move(job)});
             else
                 entry->second.state = State::taken;
         }
@@ -77,23 +70,6 @@ std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& fi
     return std::move(e.result);
 }
 
-std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeFinishedAny(std::string& file, bool (*ofKind)(const Decoded&)) {
-    std::lock_guard lock(mutex_);
-    while (!finishedOrder_.empty()) {
-        std::string f = std::move(finishedOrder_.front());
-        finishedOrder_.pop_front();
-        auto it = entries_.find(f);
-        // Taken since, or of another kind: that one's Take comes from its own first use.
-        if (it == entries_.end() || it->second.state != State::done || !it->second.result ||
-            !ofKind(*it->second.result))
-            continue;
-        it->second.state = State::taken;
-        file = std::move(f);
-        return std::move(it->second.result);
-    }
-    return nullptr;
-}
-
 int DecodeAhead::Run(void* self) {
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);  // below the frame thread
     static_cast<DecodeAhead*>(self)->Work();
@@ -107,11 +83,6 @@ void DecodeAhead::Work() {
         if (stopping_) return;
         Item item = std::move(queue_.front());
         queue_.pop_front();
-        ++running_;
-        struct Ran {
-            int& running;
-            ~Ran() { --running; }  // under the lock again, whichever way the item ends
-        } ran{running_};
         if (item.file.empty()) {
             lock.unlock();
             try {
@@ -140,7 +111,6 @@ void DecodeAhead::Work() {
         }
         e.result = std::move(result);
         e.state = State::done;
-        finishedOrder_.push_back(item.file);
         finished_.notify_all();
     }
 }

@@ -42,9 +42,9 @@ public:
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
     // Any thread, in the order to decode them. A file added before (or taken) is not added again;
-    // one without a job (decoded already) never is. `first`: before anything queued.
+    // one without a job (decoded already) never is.
     using Files = std::vector<std::pair<std::string, Job>>;
-    void Add(Files files, bool first = false);
+    void Add(Files files);
     // Any thread: `task` runs on one of the threads after what was added before it (looking
     // through a folder for more files to add), or, `first`, before anything queued (ending a
     // video decoder, which joins a thread). Dropped when this ends or forgets first.
@@ -57,18 +57,6 @@ public:
         if (!dynamic_cast<T*>(d.get())) return nullptr;
         return std::unique_ptr<T>(static_cast<T*>(d.release()));
     }
-    // Frame thread, with time to spare: the next result of kind T a thread has finished, in the
-    // order they finished, with its file, handed over as Take hands it (so not again); null
-    // when none waits.
-    template <class T>
-    std::unique_ptr<T> TakeFinished(std::string& file) {
-        std::unique_ptr<Decoded> d =
-            TakeFinishedAny(file, [](const Decoded& r) { return dynamic_cast<const T*>(&r) != nullptr; });
-        return std::unique_ptr<T>(static_cast<T*>(d.release()));
-    }
-
-    // Any thread: a thread is decoding or something is queued.
-    bool busy();
 
     // Frame thread: the files may have changed (the stage is loaded again). What was decoded or
     // queued is dropped; a decode under way is dropped when it ends.
@@ -90,7 +78,6 @@ private:
         Job job;
     };
     std::unique_ptr<Decoded> TakeAny(const std::string& file);
-    std::unique_ptr<Decoded> TakeFinishedAny(std::string& file, bool (*ofKind)(const Decoded&));
     static int Run(void* self);  // a thread's
     void Work();
 
@@ -98,8 +85,6 @@ private:
     std::condition_variable wake_, finished_;
     std::deque<Item> queue_;
     std::unordered_map<std::string, Entry> entries_;
-    std::deque<std::string> finishedOrder_;  // files done, as they finished (some taken since)
-    int running_ = 0;                        // items the threads are at
     size_t budget_, spent_ = 0;
     bool stopping_ = false;
     // SDL's threads, not std::thread: SDL frees what it keeps for a thread of its own (the

@@ -35,8 +35,7 @@ public:
     const std::filesystem::path& file() const { return file_; }
     // Frame thread: the pixels, with the error when the file cannot be decoded.
     std::unique_ptr<PicturePixels> Decode() const;
-    bool decoded() const { return decoded_; }    // at least once
-    void TookAhead() const { decoded_ = true; }  // its texture was made from pixels decoded ahead
+    bool decoded() const { return decoded_; }  // at least once
 
     std::weak_ptr<DecodeAhead> ahead;
 

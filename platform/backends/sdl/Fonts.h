@@ -1,10 +1,7 @@
 #pragma once
 #include <map>
-#include <memory>
 #include <string>
 #include <tuple>
-
-#include "backends/sdl/DecodeAhead.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -14,8 +11,7 @@ namespace ts {
 // the page): a sans-serif face first, and a face for Chinese (and the rest of East Asia) as the
 // fallback for characters the first lacks.
 // Bold and italic use the families' own bold and italic faces, or slant and embolden the
-// regular ones where there are none. Fonts are opened at a size on first use and kept; the
-// first of each face may have been opened ahead on a decoding thread.
+// regular ones where there are none. Fonts are opened at a size on first use and kept.
 class Fonts {
 public:
     static constexpr int kPrimary = 0, kFallback = 1;
@@ -33,12 +29,6 @@ public:
     TTF_Font* Get(int face, int pixels, bool bold, bool italic);
     // The file of a face, for messages and tests.
     const std::string& FileOf(int face) const { return faces_[face][0].file; }
-    // Frame thread: each face and style not open yet is opened, and a sample drawn in it, first
-    // thing on a thread of `ahead`: the first text in it then opens nothing (milliseconds for a
-    // face of East Asian characters) and only sets the size.
-    void OpenAhead(const std::shared_ptr<DecodeAhead>& ahead);
-    // The name a face opened ahead has there.
-    static std::string AheadName(int face, int style);
 
 private:
     struct Face {
@@ -52,7 +42,6 @@ private:
 
     Face faces_[2][4];                                     // [family][bold + 2 * italic]
     std::map<std::tuple<int, int, int>, TTF_Font*> open_;  // (face, style, pixels)
-    std::weak_ptr<DecodeAhead> ahead_;
 };
 
 }  // namespace ts

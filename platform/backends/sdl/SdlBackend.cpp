@@ -207,7 +207,6 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
         });
     FitScreen();
     renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
-    renderOut_->MakeTexturesAhead(ahead_);
     auto relay = std::make_unique<RenderRelay>();
     relay->to = renderOut_.get();
     relay_ = relay.get();

@@ -255,11 +255,6 @@ void SdlRenderOut::EndFrame() {
     sprites_.EndFrame();
     text_.EndFrame();
     videos_.EndFrame();
-    if (++presented_ < 3) return;
-    std::shared_ptr<DecodeAhead> ahead = ahead_.lock();
-    if (!ahead) return;
-    if (presented_ == 3) text_.fonts().OpenAhead(ahead);
-    sprites_.MakeAhead(*ahead);
 }
 
 void SdlRenderOut::CaptureNextFrame(std::filesystem::path file) { captures_.push_back(std::move(file)); }

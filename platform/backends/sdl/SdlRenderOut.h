@@ -50,21 +50,11 @@ public:
     // host's own panels (app/OverlayPanel.h). It must live while it is set.
     void SetOverlay(const DrawList* overlay) { overlay_ = overlay; }
 
-    // The pictures `ahead` decodes become textures at the end of each frame, a step a frame,
-    // from the third frame of a stage on (its second queues them): their first show makes none.
-    void MakeTexturesAhead(std::weak_ptr<DecodeAhead> ahead) { ahead_ = std::move(ahead); }
-
     // The renderer lost its textures (a device reset): make them again as they are needed.
     void LostTextures();
-    void SceneUnloaded() override {
-        LostTextures();
-        presented_ = 0;
-    }
-    // Sprite, text and video textures held now for what was drawn.
+    void SceneUnloaded() override { LostTextures(); }
+    // Sprite, text and video textures held now.
     size_t textureCount() const { return sprites_.size() + text_.size() + videos_.size(); }
-    // Picture textures made ahead and not shown yet, and those that a first show had to make.
-    size_t texturesAhead() const { return sprites_.aheadCount(); }
-    size_t texturesMadeAtShow() const { return sprites_.madeAtShow(); }
 
 private:
     void Draw(const DrawList& list, size_t first);  // its items from `first` on
@@ -78,8 +68,6 @@ private:
 
     SDL_Renderer* renderer_;
     SpriteTextures sprites_;
-    std::weak_ptr<DecodeAhead> ahead_;
-    uint64_t presented_ = 0;  // frames since the start or the last unload
     TextDrawer text_;
     VideoTextures videos_;
     std::vector<SDL_Vertex> vertices_;  // the run of geometry being gathered
