@@ -29,6 +29,7 @@ Component::EnabledFlag& Component::EnabledFlag::operator=(bool on) {
     if (on_ == on) return *this;
     on_ = on;
     Stage& s = c_.stage();
+    ++s.sceneVersion_;
     if (s.Live(c_)) s.RefreshComponent(c_);
     return *this;
 }

@@ -31,6 +31,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    ++stage_->sceneVersion_;
     if (stage_->Live(*raw)) stage_->RefreshComponent(*raw);
     return raw;
 }

@@ -78,6 +78,7 @@ void Stage::Reparent(GameObject& go, Transform* parent) {
 }
 
 void Stage::ChildrenChanged(Transform* parent) {
+    ++sceneVersion_;
     if (!parent || !(playing_ || designing_)) return;
     GameObject& go = parent->gameObject();
     std::vector<Ref<Component>> comps;
@@ -93,6 +94,7 @@ void Stage::PropagateActive(GameObject& go) {
     bool active = go.activeSelf_ && parentActive;
     if (active == go.activeInHierarchy_) return;
     go.activeInHierarchy_ = active;
+    ++sceneVersion_;
     if (playing_ || designing_) {
         // A hook may add or remove components or children: walk copies.
         std::vector<Component*> comps;
@@ -379,6 +381,7 @@ void Stage::DestroyNow(GameObject& go) {
 
 void Stage::RemoveComponentNow(Component& c) {
     EndComponent(c);
+    ++sceneVersion_;
     auto& v = c.gameObject().components_;
     auto it = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != v.end()) v.erase(it);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ public:
     bool IsTemplateRoot(const GameObject& go) const { return &go == templateRoot_; }
     size_t RootIndex(const GameObject& go) const;
     size_t objectCount() const { return objects_.size(); }
+    // Moves whenever what the scene holds may have changed in kind or order: an object made
+    // (in)active, moved among parents or siblings, destroyed; a component added, removed or
+    // switched. Lists of scene components kept between frames (the pointer's hit-testers and
+    // what they test) are made again when it has moved; poses and fields do not move it.
+    uint64_t sceneVersion() const { return sceneVersion_; }
 
     // One frame of `seconds` (unscaled); the host calls this once per displayed frame.
     void RunFrame(double seconds);
@@ -132,6 +138,7 @@ private:
     Scheduler scheduler_{clock_};
     bool playing_ = false;
     bool designing_ = false;
+    uint64_t sceneVersion_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     GameObject* templateRoot_ = nullptr;

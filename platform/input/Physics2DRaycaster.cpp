@@ -1,10 +1,8 @@
 #include "input/Physics2DRaycaster.h"
 
-#include "input/Collider2D.h"
 #include "reflect/TypeBuilder.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
-#include "render/SceneWalk.h"
 
 namespace ts {
 
@@ -20,16 +18,16 @@ std::optional<PointerHit> Physics2DRaycaster::Raycast(Vector2 screen) const {
     if (!camera || !camera->isActiveAndEnabled()) return std::nullopt;
     CameraView view = camera->view();
     std::optional<PointerHit> best;
-    ForEachActive<Collider2D>(stage(), [&](const Collider2D& collider) {
-        float depth = view.WorldToScreen(collider.transform().position()).z;
-        if (depth < camera->nearClipPlane || depth > camera->farClipPlane) return;
-        if (!collider.OverlapPoint(view.ScreenToWorld({screen.x, screen.y, depth}))) return;
-        const Renderer* r = collider.GetComponent<Renderer>();
-        PointerHit hit{Ref<GameObject>(&collider.gameObject()), 0,
+    for (const Collider2D* collider : colliders_.Of(stage())) {
+        float depth = view.WorldToScreen(collider->transform().position()).z;
+        if (depth < camera->nearClipPlane || depth > camera->farClipPlane) continue;
+        if (!collider->OverlapPoint(view.ScreenToWorld({screen.x, screen.y, depth}))) continue;
+        const Renderer* r = collider->GetComponent<Renderer>();
+        PointerHit hit{Ref<GameObject>(&collider->gameObject()), 0,
                        float(camera->SortingLayerIndex(r ? std::string_view(r->sortingLayerName) : "Default")),
                        float(r ? r->sortingOrder : 0), -depth};
         if (!best || !best->InFrontOf(hit)) best = hit;  // ties: the later in the hierarchy
-    });
+    }
     return best;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include "input/Collider2D.h"
 #include "input/PointerHitTester.h"
+#include "input/SceneComponents.h"
 
 namespace ts {
 
@@ -13,6 +15,9 @@ public:
     static const TypeInfo& StaticType();
 
     std::optional<PointerHit> Raycast(Vector2 screen) const override;
+
+private:
+    mutable SceneComponents<Collider2D> colliders_;
 };
 
 }  // namespace ts

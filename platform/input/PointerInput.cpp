@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Stage.h"
-#include "render/SceneWalk.h"
 #include "runtime/Guard.h"
 
 namespace ts {
@@ -27,33 +26,25 @@ Ref<GameObject> Resolve(const Ref<GameObject>& hit) {
     return {};
 }
 
+}  // namespace
+
 template <class H>
-void Deliver(const Ref<GameObject>& target, void (H::*method)(const PointerEvent&), const PointerEvent& e,
-             const char* what) {
+void PointerInput::Deliver(const Ref<GameObject>& target, void (H::*method)(const PointerEvent&), const PointerEvent& e,
+                           const char* what) {
     GameObject* go = target.get();
     if (!go) return;
     // A handler may add or remove components: deliver to those there now, while they live.
-    std::vector<Ref<Component>> receivers;
+    const size_t from = receivers_.size();
     for (const auto& c : go->components())
-        if (dynamic_cast<H*>(c.get())) receivers.emplace_back(c.get());
-    for (const Ref<Component>& r : receivers) {
-        Component* c = r.get();
+        if (dynamic_cast<H*>(c.get())) receivers_.emplace_back(c.get());
+    const size_t to = receivers_.size();
+    for (size_t i = from; i < to; ++i) {
+        Component* c = receivers_[i].get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        Guarded(c, c->type().name + "." + what, [&] { (dynamic_cast<H*>(c)->*method)(e); });
+        Guarded(c, c->type().name, what, [&] { (dynamic_cast<H*>(c)->*method)(e); });
     }
+    receivers_.resize(from);
 }
-
-std::vector<Ref<GameObject>> ChainOf(const Ref<GameObject>& hit) {
-    std::vector<Ref<GameObject>> chain;
-    for (GameObject* go = hit.get(); go;) {
-        chain.emplace_back(go);
-        Transform* parent = go->transform().parent();
-        go = parent ? &parent->gameObject() : nullptr;
-    }
-    return chain;
-}
-
-}  // namespace
 
 PointerInput& PointerInput::Install(Stage& stage) {
     if (PointerInput* existing = Of(stage)) return *existing;
@@ -75,10 +66,10 @@ bool PointerInput::held() const {
 
 Ref<GameObject> PointerInput::HitTest(Vector2 screen) const {
     std::optional<PointerHit> best;
-    ForEachActive<PointerHitTester>(stage_, [&](const PointerHitTester& tester) {
-        std::optional<PointerHit> hit = tester.Raycast(screen);
+    for (const PointerHitTester* tester : testers_.Of(stage_)) {
+        std::optional<PointerHit> hit = tester->Raycast(screen);
         if (hit && hit->object && (!best || !best->InFrontOf(*hit))) best = hit;  // ties: the later tester
-    });
+    }
     return best ? best->object : Ref<GameObject>();
 }
 
@@ -87,6 +78,10 @@ PointerInput::Pointer& PointerInput::Find(int id) {
         if (p.id == id) return p;
     Pointer& p = pointers_.emplace_back();
     p.id = id;
+    if (!spareChains_.empty()) {
+        p.hovered = std::move(spareChains_.back());
+        spareChains_.pop_back();
+    }
     return p;
 }
 
@@ -116,6 +111,7 @@ void PointerInput::Tick() {
         if (q.kind == Kind::release && q.id != kMouse) {  // a lifted finger is gone
             Pointer& gone = Find(q.id);
             Hover(gone, EventFor(gone, {}));
+            spareChains_.push_back(std::move(gone.hovered));
             pointers_.erase(pointers_.begin() + (&gone - pointers_.data()));
         }
     }
@@ -132,12 +128,18 @@ void PointerInput::Poll() {
 }
 
 void PointerInput::Hover(Pointer& p, const PointerEvent& e) {
-    std::vector<Ref<GameObject>> now = ChainOf(e.hit);
+    std::vector<Ref<GameObject>>& before = hoveredBefore_;
+    std::vector<Ref<GameObject>>& now = p.hovered;
+    before.swap(now);
+    now.clear();
+    for (GameObject* go = e.hit.get(); go;) {
+        now.emplace_back(go);
+        Transform* parent = go->transform().parent();
+        go = parent ? &parent->gameObject() : nullptr;
+    }
     auto in = [](const std::vector<Ref<GameObject>>& chain, const Ref<GameObject>& o) {
         return std::find(chain.begin(), chain.end(), o) != chain.end();
     };
-    std::vector<Ref<GameObject>> before = std::move(p.hovered);
-    p.hovered = now;
     for (const Ref<GameObject>& o : before)
         if (!in(now, o)) Deliver<PointerExitHandler>(o, &PointerExitHandler::OnPointerExit, e, "OnPointerExit");
     for (const Ref<GameObject>& o : now)
@@ -177,7 +179,8 @@ void PointerInput::HandOver(int pointerId, GameObject& to) {
     p.clickable = false;
     p.dragging = false;  // past the threshold already: the next move is the new target's first drag
     p.lastDrag = p.position;
-    Deliver<PointerPressHandler>(p.pressTarget, &PointerPressHandler::OnPointerDown, EventFor(p, target), "OnPointerDown");
+    Deliver<PointerPressHandler>(p.pressTarget, &PointerPressHandler::OnPointerDown, EventFor(p, target),
+                                 "OnPointerDown");
 }
 
 void PointerInput::DoMove(Pointer& p, Vector2 pos) {

@@ -3,6 +3,7 @@
 
 #include "input/PointerEvent.h"
 #include "input/PointerHitTester.h"
+#include "input/SceneComponents.h"
 
 namespace ts {
 
@@ -70,10 +71,18 @@ private:
     void DoMove(Pointer& p, Vector2 pos);
     void DoRelease(Pointer& p, Vector2 pos);
     void Hover(Pointer& p, const PointerEvent& e);
+    template <class H>
+    void Deliver(const Ref<GameObject>& target, void (H::*method)(const PointerEvent&), const PointerEvent& e,
+                 const char* what);
 
     Stage& stage_;
     std::vector<Queued> queue_, routing_;
     std::vector<Pointer> pointers_;
+    // Kept from event to event, so that moves and drags take nothing from the heap.
+    mutable SceneComponents<PointerHitTester> testers_;
+    std::vector<Ref<Component>> receivers_;  // a stack: a handler's own deliveries go on top
+    std::vector<Ref<GameObject>> hoveredBefore_;
+    std::vector<std::vector<Ref<GameObject>>> spareChains_;  // of lifted fingers
     int primary_ = 0;
     Vector2 position_;
     bool pressedThisFrame_ = false, releasedThisFrame_ = false;

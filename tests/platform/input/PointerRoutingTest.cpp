@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "input/Collider2D.h"
 #include "input/Input.h"
 #include "input/Physics2DRaycaster.h"
@@ -238,6 +240,55 @@ TEST(PointerRouting, OverlappingSceneObjectsGoBySortingThenDepth) {
     r.stage.Find("Near")->GetComponent<SpriteRenderer>()->sortingOrder = 0;
     EXPECT_EQ(p.HitTest({960, 540})->name, "High");
     EXPECT_FALSE(p.HitTest({960 + 55, 540}));  // outside the circles of radius 0.5
+}
+
+// Hit-testing keeps what it tests from one event to the next: every kind of change to the scene
+// is seen by the next hit-test, in the frame it happens.
+TEST(PointerRouting, HitsFollowTheSceneAsItChanges) {
+    Routing r;
+    PointerInput& p = *PointerInput::Of(r.stage);
+    auto add = [&](const char* name, GameObject* parent) -> GameObject& {
+        GameObject& go = r.Add(name, parent);
+        go.AddComponent<BoxCollider2D>();
+        return go;
+    };
+    GameObject& a = add("A", nullptr);
+    GameObject& group = r.Add("Group");
+    GameObject& b = add("B", &group);
+    GameObject& c = add("C", &group);
+    GameObject* made = nullptr;
+    GameObject& cover = r.AddRect("Cover", r.uiHits->gameObject(), {}, {100, 100});
+    cover.SetActive(false);
+    cover.AddComponent<Image>();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* hit;  // at the centre of the screen; "" for nothing
+    };
+    const Step steps[] = {
+        {"as built: the last in the hierarchy", [] {}, "C"},
+        {"siblings reordered", [&] { c.transform().SetSiblingIndex(0); }, "B"},
+        {"hidden", [&] { b.SetActive(false); }, "C"},
+        {"parent hidden", [&] { group.SetActive(false); }, "A"},
+        {"shown", [&] { group.SetActive(true); }, "C"},
+        {"made", [&] { made = &add("Made", nullptr); }, "Made"},
+        {"collider switched off", [&] { made->GetComponent<BoxCollider2D>()->enabled = false; }, "C"},
+        {"reparented after the rest", [&] { a.transform().SetParent(&made->transform()); }, "A"},
+        {"collider removed", [&] { r.stage.Destroy(a.GetComponent<BoxCollider2D>()); }, "C"},
+        {"destroyed", [&] { r.stage.Destroy(&group); }, "Doll"},
+        {"collider added", [&] { made->AddComponent<CircleCollider2D>(); }, "Made"},
+        {"a graphic shown over it", [&] { cover.SetActive(true); }, "Cover"},
+        {"UI hit-tester off", [&] { r.uiHits->enabled = false; }, "Made"},
+        {"scene hit-tester removed", [&] { r.stage.Destroy(r.sceneHits); }, ""},
+        {"a hit-tester added", [&] { r.uiHits->gameObject().AddComponent<GraphicRaycaster>(); }, "Cover"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        r.Frame();
+        Ref<GameObject> hit = p.HitTest({960, 540});
+        EXPECT_EQ(hit ? hit->name : "", step.hit);
+    }
 }
 
 TEST(PointerRouting, AnObjectScaledToNothingIsNotHit) {
