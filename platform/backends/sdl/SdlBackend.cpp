@@ -17,6 +17,7 @@
 #include "backends/sdl/AudioOut.h"
 #include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/FileSprite.h"
+#include "backends/sdl/KeptBlocks.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlDisplay.h"
 #include "backends/sdl/SdlRenderOut.h"
@@ -92,6 +93,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Start(Stage& stage, const SdlOptions& op
         error = "the stage has a backend already";
         return nullptr;
     }
+    KeepLargeSdlBlocks();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, never also the mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the phone's back button as a key
