@@ -3,15 +3,14 @@
 
 namespace ts {
 
-// Times one call into SDL's renderer that draws (clear, copy, geometry, flush, present): with
-// the software renderer the filling of pixels happens inside these calls, work a graphics card
-// does in a window, so that what the frame thread does besides can be told apart. Frame thread.
-class InRenderer {
+// Times a call into SDL's renderer, adding to one total of the frame thread's per kind of call.
+template <class Kind>
+class TimedIn {
 public:
-    InRenderer() = default;
-    ~InRenderer() { total() += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
-    InRenderer(const InRenderer&) = delete;
-    InRenderer& operator=(const InRenderer&) = delete;
+    TimedIn() = default;
+    ~TimedIn() { total() += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    TimedIn(const TimedIn&) = delete;
+    TimedIn& operator=(const TimedIn&) = delete;
 
     // Seconds spent inside those calls since the program started.
     static double& total() {
@@ -22,5 +21,13 @@ public:
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// The calls that draw (clear, copy, geometry, flush, present): with the software renderer the
+// filling of pixels happens inside them, work a graphics card does in a window, so that what
+// the frame thread does besides can be told apart.
+using InRenderer = TimedIn<struct Drawing>;
+// The calls that make a texture or fill it (SDL_CreateTexture*, SDL_UpdateTexture): the frame
+// thread's own work on any renderer (on OpenGL the copy into the driver's memory).
+using InUpload = TimedIn<struct Uploading>;
 
 }  // namespace ts

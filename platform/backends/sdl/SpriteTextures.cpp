@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "backends/sdl/FileSprite.h"
+#include "backends/sdl/RendererTime.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -22,7 +23,10 @@ SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>&
         // As the resource loader reports a file it cannot decode: once, then it behaves as missing.
         const std::unique_ptr<PicturePixels> pixels = file->Decode();
         if (pixels->surface) {
-            texture.texture = SDL_CreateTextureFromSurface(renderer_, pixels->surface);
+            {
+                InUpload timed;
+                texture.texture = SDL_CreateTextureFromSurface(renderer_, pixels->surface);
+            }
             texture.opaque = pixels->opaque;
             if (texture.texture)
                 SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);

@@ -58,7 +58,10 @@ const TextDrawer::Stamp* TextDrawer::StampOf(TTF_Font* font, const std::string& 
     if (fresh) {
         SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
         if (surface) {
-            s.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            {
+                InUpload timed;
+                s.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            }
             s.width = surface->w;
             s.height = surface->h;
             SDL_FreeSurface(surface);
