@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Component.h"
+#include "core/SceneOrder.h"
 #include "math/Vector.h"
 
 namespace ts {
@@ -18,6 +19,9 @@ public:
 
 protected:
     virtual bool ContainsLocal(Vector2 fromCenter) const = 0;
+
+private:
+    Instances<Collider2D> listed_{this};
 };
 
 class BoxCollider2D : public Collider2D {

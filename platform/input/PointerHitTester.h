@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "core/Component.h"
+#include "core/SceneOrder.h"
 #include "math/Vector.h"
 
 namespace ts {
@@ -22,6 +23,9 @@ struct PointerHit {
 class PointerHitTester : public Component {
 public:
     virtual std::optional<PointerHit> Raycast(Vector2 screen) const = 0;
+
+private:
+    Instances<PointerHitTester> listed_{this};
 };
 
 }  // namespace ts

@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "core/SceneOrder.h"
 #include "reflect/TypeBuilder.h"
-#include "render/SceneWalk.h"
 #include "render/Screen.h"
 #include "runtime/Log.h"
 
@@ -29,12 +29,17 @@ Camera* Camera::main() {
 }
 
 Camera* Camera::MainOf(const Stage& stage) {
+    // The first tagged one in hierarchy order, or else the first: the few cameras of all stages
+    // are placed and compared, which costs far less than a walk of the scene (every frame draws).
+    static std::vector<uint32_t> key, firstKey, taggedKey;  // kept: nothing from the heap per call
     Camera* first = nullptr;
     Camera* tagged = nullptr;
-    ForEachActive<Camera>(stage, [&](Camera& c) {
-        if (!first) first = &c;
-        if (!tagged && c.gameObject().CompareTag("MainCamera")) tagged = &c;
-    });
+    for (Camera* c : Instances<Camera>::all()) {
+        key.clear();
+        if (!SceneOrderKey(stage, *c, key)) continue;
+        if (!first || key < firstKey) first = c, firstKey = key;
+        if (c->gameObject().CompareTag("MainCamera") && (!tagged || key < taggedKey)) tagged = c, taggedKey = key;
+    }
     return tagged ? tagged : first;
 }
 

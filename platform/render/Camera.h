@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Component.h"
+#include "core/SceneOrder.h"
 #include "math/Color.h"
 #include "render/CameraView.h"
 
@@ -41,6 +42,9 @@ public:
     // Position of a layer in `sortingLayers` (back to front); names not listed count as
     // "Default" and are reported once.
     int SortingLayerIndex(std::string_view layerName) const;
+
+private:
+    Instances<Camera> listed_{this};
 };
 
 }  // namespace ts

@@ -60,6 +60,29 @@ TEST(Camera, MainIsTheTaggedActiveCameraElseTheFirstActive) {
     EXPECT_EQ(Camera::MainOf(scene.stage), first);
     first->enabled = false;
     EXPECT_EQ(Camera::MainOf(scene.stage), nullptr);
+    // Of several tagged ones, the first in the hierarchy: an object's children come after it and
+    // before its later siblings; templates and other stages have none.
+    Stage other;
+    other.CreateObject("Elsewhere")->AddComponent<Camera>()->gameObject().tag = "MainCamera";
+    scene.stage.MakeCurrent();
+    scene.stage.CreateTemplate("Template")->AddComponent<Camera>()->gameObject().tag = "MainCamera";
+    EXPECT_EQ(Camera::MainOf(scene.stage), nullptr);
+    first->enabled = true;
+    b.SetActive(true);
+    GameObject& group = scene.Add("Group");
+    GameObject& inner = scene.Add("Inner", &group);
+    auto* under = scene.Add("Under", &group).AddComponent<Camera>();
+    inner.AddComponent<Camera>();
+    under->gameObject().tag = "MainCamera";
+    b.transform().SetParent(&inner.transform());
+    EXPECT_EQ(Camera::MainOf(scene.stage), tagged);  // Inner (and B in it) before Under
+    b.transform().SetParent(&group.transform());
+    EXPECT_EQ(Camera::MainOf(scene.stage), under);  // now after Under
+    group.AddComponent<Camera>()->gameObject().tag = "MainCamera";
+    EXPECT_EQ(Camera::MainOf(scene.stage), group.GetComponent<Camera>());  // the object before its children
+    group.tag = "";
+    under->transform().SetSiblingIndex(2);
+    EXPECT_EQ(Camera::MainOf(scene.stage), tagged);
 }
 
 TEST(Camera, UnlistedSortingLayerSortsAsDefaultAndIsReportedOnce) {
