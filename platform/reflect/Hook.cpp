@@ -25,7 +25,7 @@ void CallObjectOp(GameObject& go, const ObjectOp& op, const Value& arg) {
         Log::Warning(std::string(op.name) + " of '" + go.name + "' needs a " + ToString(op.arg) + " argument", &go);
         return;
     }
-    Guarded(&go, go.name + "." + op.name, [&] { op.call(go, arg); });
+    Guarded(&go, go.name, op.name, [&] { op.call(go, arg); });
 }
 
 // Hooks being fired, innermost last. A cycle of bindings (a button whose click clicks it
@@ -75,6 +75,19 @@ bool ArgFits(ArgKind kind, const Value& arg) {
     return false;
 }
 
+Hook::Hook(const Hook& other) : calls(other.calls), listeners_(other.listeners_), nextId_(other.nextId_) {}
+
+Hook& Hook::operator=(const Hook& other) {
+    calls = other.calls;
+    listeners_ = other.listeners_;
+    nextId_ = other.nextId_;
+    return *this;
+}
+
+Hook::~Hook() {
+    for (Firing* f = firingHere_; f; f = f->outer) f->ended = true;
+}
+
 void Hook::AddCall(Object* target, std::string op, Value arg) {
     calls.push_back(HookCall{Ref<Object>(target), std::move(op), std::move(arg)});
 }
@@ -105,16 +118,29 @@ void Hook::Fire(const Value& arg) const {
         cycleReported = true;
         return;
     }
+    // A call may change this hook (a listener added or removed, a call edited, its owner
+    // destroyed): list it first. The lists take the room the last firing left, so that a firing
+    // takes nothing from the heap, and give it back if the hook is still there.
+    Firing here{std::move(keptCalls_), std::move(keptListeners_), firingHere_};
+    firingHere_ = &here;
+    here.calls = calls;
+    here.listeners = listeners_;
     firing.push_back(this);
     struct Leave {
+        const Hook& hook;
+        Firing& here;
         ~Leave() {
             firing.pop_back();
             if (firing.empty()) cycleReported = false;
+            here.listeners.clear();  // a listener removed meanwhile ends now
+            if (here.ended) return;
+            hook.firingHere_ = here.outer;
+            hook.keptCalls_ = std::move(here.calls);
+            hook.keptListeners_ = std::move(here.listeners);
         }
-    } leave;
-    // A call may change this hook (a listener added, the owner destroyed later): copy first.
-    const std::vector<HookCall> snapshot = calls;
-    const auto listeners = listeners_;
+    } leave{*this, here};
+    const std::vector<HookCall>& snapshot = here.calls;
+    const std::vector<Listener>& listeners = here.listeners;
     for (const HookCall& call : snapshot) {
         const Value& a = std::holds_alternative<std::monostate>(call.arg) ? arg : call.arg;
         Object* target = call.target.get();
@@ -143,7 +169,7 @@ void Hook::Fire(const Value& arg) const {
             Log::Warning("no component of '" + go.name + "' has an operation named '" + call.op + "'", &go);
     }
     for (const Listener& l : listeners)
-        if (Listening(l.id)) Guarded(nullptr, "hook listener", [&] { (*l.f)(arg); });
+        if (!here.ended && Listening(l.id)) Guarded(nullptr, "hook listener", [&] { (*l.f)(arg); });
 }
 
 }  // namespace ts

@@ -41,6 +41,11 @@ class Hook {
 public:
     std::vector<HookCall> calls;
 
+    Hook() = default;
+    Hook(const Hook& other);  // the calls and listeners, not what a firing of `other` holds
+    Hook& operator=(const Hook& other);
+    ~Hook();
+
     void AddCall(Object* target, std::string op, Value arg = {});
     // Code listeners; they are not part of the design and are not cloned. A listener removed
     // while the hook fires is not called from then on, not even by that firing.
@@ -59,8 +64,19 @@ private:
     };
     bool Listening(ListenerId id) const;
 
+    // One firing under way, innermost first: what it goes through, and whether the hook ended.
+    struct Firing {
+        std::vector<HookCall> calls;
+        std::vector<Listener> listeners;
+        Firing* outer;
+        bool ended = false;
+    };
+
     std::vector<Listener> listeners_;
     ListenerId nextId_ = 1;
+    mutable std::vector<HookCall> keptCalls_;  // room for the next firing
+    mutable std::vector<Listener> keptListeners_;
+    mutable Firing* firingHere_ = nullptr;
 };
 
 // A code listener that hands each firing with a T (a toggle's bool, a slider's float) to

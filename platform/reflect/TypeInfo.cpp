@@ -90,7 +90,7 @@ void CallOperation(Component& target, std::string_view op, const Value& arg) {
             Log::Warning("'" + target.type().name + "' has no operation named '" + std::string(op) + "'", &target);
         return;
     }
-    Guarded(&target, target.type().name + "." + info->name, [&] { info->call(target, arg); });
+    Guarded(&target, target.type().name, info->name, [&] { info->call(target, arg); });
 }
 
 }  // namespace ts

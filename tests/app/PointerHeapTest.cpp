@@ -1,11 +1,13 @@
 // Pointer input over a warmed stage takes nothing from the heap, counted at malloc: the
-// hit-tests, the hover chains and the deliveries of a press, a drag and a release.
+// hit-tests, the hover chains and the deliveries of a press, a drag and a release, and the
+// firing of the hooks bound to them (calls by name, an object's own operation, code listeners).
 #include <gtest/gtest.h>
 
 #include "HeapCount.h"
 #include "input/Collider2D.h"
 #include "input/Physics2DRaycaster.h"
 #include "input/PointerEvent.h"
+#include "input/PointerHooks.h"
 #include "platform/render/TestScene.h"
 #include "reflect/TypeBuilder.h"
 #include "ui/GraphicRaycaster.h"
@@ -24,12 +26,13 @@ class Counter : public Component,
 public:
     const TypeInfo& type() const override { return StaticType(); }
     static const TypeInfo& StaticType() {
-        static const TypeInfo t = TypeBuilder<Counter>("Counter").Build();
+        static const TypeInfo t = TypeBuilder<Counter>("Counter").Op("Called", &Counter::Called).Build();
         return t;
     }
     struct Heard {
-        int downs = 0, drags = 0, clicks = 0, enters = 0, exits = 0;
+        int downs = 0, drags = 0, clicks = 0, enters = 0, exits = 0, calls = 0, listened = 0;
     } heard;
+    void Called() { ++heard.calls; }
     void OnPointerDown(const PointerEvent&) override { ++heard.downs; }
     void OnDrag(const PointerEvent&) override { ++heard.drags; }
     void OnPointerClick(const PointerEvent&) override { ++heard.clicks; }
@@ -44,7 +47,12 @@ TEST(PointerHeap, APressDragAndReleaseOnAWarmedStageAllocateNothing) {
     cam.gameObject().AddComponent<Physics2DRaycaster>();
     GameObject& doll = s.Add("Doll");
     s.Add("Arm", &doll, {1, 0, 0}).AddComponent<BoxCollider2D>()->size = {2, 2};  // hit below its handler
-    const Counter::Heard& heard = doll.AddComponent<Counter>()->heard;
+    auto* counter = doll.AddComponent<Counter>();
+    const Counter::Heard& heard = counter->heard;
+    auto* hooks = doll.AddComponent<PointerHooks>();
+    hooks->onDrag.AddCall(counter, "Called");
+    hooks->onPointerClick.AddCall(&doll, "SetActive", true);  // shown already: stays
+    hooks->onPointerDown.AddListener([&counter](const Value&) { ++counter->heard.listened; });
     Canvas& canvas = s.AddCanvas();
     canvas.gameObject().AddComponent<GraphicRaycaster>();
     s.AddRect("Icon", canvas.gameObject(), {-800, 400}, {100, 100}).AddComponent<Image>();
@@ -76,6 +84,8 @@ TEST(PointerHeap, APressDragAndReleaseOnAWarmedStageAllocateNothing) {
         EXPECT_EQ(heard.downs - before.downs, 2);
         EXPECT_EQ(heard.drags - before.drags, 5);
         EXPECT_EQ(heard.clicks - before.clicks, 1);
+        EXPECT_EQ(heard.calls - before.calls, 5);
+        EXPECT_EQ(heard.listened - before.listened, 2);
         EXPECT_EQ(heard.enters - before.enters, id == PointerInput::kMouse ? 1 : 2);  // the mouse hovers on
         EXPECT_EQ(heard.exits - before.exits, id == PointerInput::kMouse ? 1 : 2);
     }

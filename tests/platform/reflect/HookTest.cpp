@@ -63,6 +63,45 @@ TEST(HookListeners, ListenForHandsOnlyItsKindOfValueAndOnlyWhileItsOwnerLives) {
     h.Fire(4);  // nobody left to hand it to
 }
 
+// What listeners do to their hook while it fires: one added is heard from the next firing on, a
+// firing inside the firing hears them all, and one that ends the hook's owner (at once, as at
+// design time) leaves the rest of that firing's calls to run and its later listeners unheard.
+TEST(HookListeners, AddedFiredAgainOrTheirOwnerEndedWhileTheHookFires) {
+    Stage stage;
+    auto* other = stage.CreateObject("Other")->AddComponent<Probe>();
+    GameObject* owner = stage.CreateObject("Owner");
+    Hook& h = owner->AddComponent<Button>()->onClick;
+    std::string heard;
+    bool nested = false, end = false;
+    h.AddListener([&](const Value&) {
+        heard += 'a';
+        if (heard.size() == 1) h.AddListener([&](const Value&) { heard += 'n'; });
+        if (nested) {
+            nested = false;
+            h.Fire();
+        }
+        if (end) stage.DestroyImmediate(owner);
+    });
+    h.AddListener([&](const Value&) { heard += 'b'; });
+    h.Fire();
+    EXPECT_EQ(heard, "ab");
+    nested = true;
+    h.Fire();
+    EXPECT_EQ(heard,
+              "ab"
+              "a"
+              "abn"
+              "bn");
+    h.AddCall(other, "Ping");
+    h.AddCall(other, "Ping");
+    end = true;
+    heard.clear();
+    Journal().clear();
+    h.Fire();
+    EXPECT_EQ(heard, "a");
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "Other.Ping"), 2);
+}
+
 // Bindings that call back into themselves: each stops a few levels in with one error, instead
 // of recursing until the stack runs out.
 TEST(Hook, ACycleOfBindingsStopsWithOneError) {
