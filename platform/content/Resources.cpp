@@ -14,6 +14,12 @@ std::shared_ptr<Asset> Resources::LoadKind(std::type_index kind, std::string_vie
                                            std::initializer_list<std::string_view> extensions) {
     auto key = std::make_pair(kind, std::string(path));
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    if (ahead_)
+        if (std::shared_ptr<Asset> made = ahead_->Take(key)) {
+            loaded_.push_back(made);
+            cache_.emplace(std::move(key), made);
+            return made;
+        }
     std::shared_ptr<Asset> asset;
     const ResourceRoot* r = root();
     auto decoder = decoders_.find(kind);
@@ -55,7 +61,15 @@ void Resources::Tick() {
     for (auto& f : asyncRunning_) Guarded(nullptr, "asynchronous load", f);
 }
 
+std::shared_ptr<LoadsAhead> Resources::loadsAhead() const {
+    if (!ahead_)
+        if (const ResourceRoot* r = root()) ahead_ = std::make_shared<LoadsAhead>(*r, decoders_);
+    return ahead_;
+}
+
 void Resources::Clear() {
+    if (ahead_) ahead_->Close();
+    ahead_.reset();
     cache_.clear();
     loaded_.clear();
     async_.clear();
@@ -66,6 +80,37 @@ void Resources::Adopt(Resources& other) {
     other.cache_.clear();
     loaded_.insert(loaded_.end(), other.loaded_.begin(), other.loaded_.end());
     other.loaded_.clear();
+}
+
+bool LoadsAhead::MakeKind(std::type_index kind, const std::string& path,
+                          std::initializer_list<std::string_view> extensions) {
+    auto decoder = decoders_.find(kind);
+    if (decoder == decoders_.end()) return false;
+    const std::optional<std::filesystem::path> file = root_.Resolve(path, extensions);
+    if (!file) return false;
+    std::string error;
+    std::shared_ptr<Asset> asset = decoder->second(*file, error);
+    if (!asset) return false;
+    asset->resourcePath = path;
+    if (asset->name.empty()) asset->name = file->stem().string();
+    std::lock_guard lock(mutex_);
+    if (!closed_) made_.try_emplace(std::make_pair(kind, path), std::move(asset));
+    return !closed_;
+}
+
+std::shared_ptr<Asset> LoadsAhead::Take(const std::pair<std::type_index, std::string>& key) {
+    std::lock_guard lock(mutex_);
+    auto it = made_.find(key);
+    if (it == made_.end()) return nullptr;
+    std::shared_ptr<Asset> asset = std::move(it->second);
+    made_.erase(it);
+    return asset;
+}
+
+void LoadsAhead::Close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    made_.clear();
 }
 
 }  // namespace ts

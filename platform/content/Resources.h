@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -20,6 +21,36 @@ class Stage;
 // parses headers; the real one decodes). `error` explains a failure.
 template <class T>
 using AssetDecoder = std::function<std::shared_ptr<T>(const std::filesystem::path& file, std::string& error)>;
+
+using ErasedDecoder = std::function<std::shared_ptr<Asset>(const std::filesystem::path&, std::string&)>;
+
+// Loads made ahead on other threads (a look through the stage's folder after its first frame):
+// the first Load of such a path takes its asset instead of finding and decoding the file on the
+// frame thread. Shared with those threads; Make on any thread.
+class LoadsAhead {
+public:
+    LoadsAhead(ResourceRoot root, std::unordered_map<std::type_index, ErasedDecoder> decoders)
+        : root_(std::move(root)), decoders_(std::move(decoders)) {}
+
+    // Finds `path` as Load<T> does, decodes it with T's decoder here and keeps the asset for
+    // the first Load<T>(path); false when nothing is found or it does not decode (Load then
+    // finds and reports it). Only for files whose decoding says nothing to the log.
+    template <class T> bool Make(const std::string& path) {
+        return MakeKind(std::type_index(typeid(T)), path, T::Extensions());
+    }
+
+private:
+    friend class Resources;
+    bool MakeKind(std::type_index kind, const std::string& path, std::initializer_list<std::string_view> extensions);
+    std::shared_ptr<Asset> Take(const std::pair<std::type_index, std::string>& key);
+    void Close();  // the stage is unloaded: what is made after is dropped
+
+    const ResourceRoot root_;
+    const std::unordered_map<std::type_index, ErasedDecoder> decoders_;
+    std::mutex mutex_;
+    bool closed_ = false;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> made_;
+};
 
 // Loads assets of a stage by resource path ("Audio/start"), the file extension found by the
 // loader. A missing path, or a file of another kind, gives empty without a word; a file that
@@ -84,18 +115,21 @@ public:
     // loaded here.
     void Adopt(Resources& other);
     const ResourceRoot* root() const;
+    // For threads to make loads ahead in the stage's folder; null without one. Made on the
+    // first ask after the stage was loaded, with the folder and the decoders of then.
+    std::shared_ptr<LoadsAhead> loadsAhead() const;
 
 private:
     std::string WhyMissing(std::string_view path, std::initializer_list<std::string_view> extensions) const;
     std::shared_ptr<Asset> LoadKind(std::type_index kind, std::string_view path,
                                     std::initializer_list<std::string_view> extensions);
 
-    using ErasedDecoder = std::function<std::shared_ptr<Asset>(const std::filesystem::path&, std::string&)>;
     Stage& stage_;
     std::unordered_map<std::type_index, ErasedDecoder> decoders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;  // failures cached as null
     std::vector<std::weak_ptr<Asset>> loaded_;  // the cache's assets in load order
     std::vector<std::function<void()>> async_, asyncRunning_;
+    mutable std::shared_ptr<LoadsAhead> ahead_;
 };
 
 }  // namespace ts

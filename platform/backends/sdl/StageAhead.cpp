@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "backends/null/AudioProbe.h"
 #include "backends/null/ImageHeader.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/FfmpegDecoder.h"
@@ -38,16 +39,33 @@ bool Extended(const fs::path& file, std::initializer_list<std::string_view> exte
     return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
 }
 
+// On one of the threads: the clips that sounds the stage's components name as they run
+// ("Audio/take") load as, found and their headers read here, so that the first play of one
+// goes to no file. Only those whose header gives a length: the decoder logs about the others.
+void MakeSoundLoads(LoadsAhead& loads, const ResourceRoot& root, const std::vector<fs::path>& sounds) {
+    for (const fs::path& file : sounds) {
+        AudioHeader header;
+        std::string error;
+        if (!ReadAudioHeader(file, header, error) || !header.lengthKnown || header.length <= 0) continue;
+        fs::path name = file.lexically_relative(root.folder());
+        name.replace_extension();
+        if (root.Resolve(name.generic_string(), AudioClip::Extensions()) == file)  // not another file of that name
+            loads.Make<AudioClip>(name.generic_string());
+    }
+}
+
 // On one of the threads: the files under the stage's folder, in name order, that stay inside it
 // (links are followed only there): short WAV sounds and the opening of long sounds, then the
 // videos' probes, then pictures whose header reads within the size limits.
-void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files loadedPictures) {
+void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files loadedPictures,
+               const std::shared_ptr<LoadsAhead>& loads) {
     std::vector<fs::path> found;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root.folder(), ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec)) found.push_back(it->path());
     std::sort(found.begin(), found.end());
     DecodeAhead::Files sounds, videos, pictures;
+    std::vector<fs::path> clips;
     for (const fs::path& f : found) {
         const std::optional<fs::path> file = root.Resolve(f.lexically_relative(root.folder()).generic_string());
         if (!file) continue;
@@ -59,10 +77,13 @@ void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files 
             AddVideo(videos, *file);
         } else if (DecodesAhead(*file)) {
             AddSound(sounds, *file);
+            clips.push_back(*file);
         } else if (Extended(*file, AudioClip::Extensions()) && StreamsAhead(*file)) {
             for (auto& opening : OpenSoundAhead(*file, 0)) sounds.push_back(std::move(opening));
+            clips.push_back(*file);
         }
     }
+    if (loads) ahead.Post([loads, root, clips] { MakeSoundLoads(*loads, root, clips); });
     ahead.Add(std::move(sounds));
     ahead.Add(std::move(videos));
     ahead.Add(std::move(loadedPictures));
@@ -96,7 +117,9 @@ void DecodeStageAhead(DecodeAhead& ahead, const Resources& resources) {
     // The folder's sounds and videos before the pictures: a press plays a sound at once, a
     // video only after a sound has begun, and pictures show later still.
     if (const ResourceRoot* root = resources.root())
-        ahead.Post([&ahead, folder = *root, pictures] { AddFolder(ahead, folder, pictures); });
+        ahead.Post([&ahead, folder = *root, pictures, loads = resources.loadsAhead()] {
+            AddFolder(ahead, folder, pictures, loads);
+        });
     else
         ahead.Add(std::move(pictures));
 }
