@@ -62,5 +62,39 @@ TEST(KeptBlocks, OnlyTheFrameThreadAndOnlyANearSizeTakeOne) {
     SDL_free(again);
 }
 
+// A decoding thread puts a block by for the texture of the picture it decoded, one for each
+// size, so that even the first texture of a size takes no fresh memory; for a graphics card,
+// whose textures are not SDL's memory, it puts none by.
+TEST(KeptBlocks, ADecodingThreadPutsByOneBlockForEachSizeOfTexture) {
+    KeepLargeSdlBlocks();
+    TexturesInSdlMemory(true);
+    const int before = KeptSdlBlocks();
+    std::thread([] {
+        SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, 600, 500, 24, SDL_PIXELFORMAT_RGB24);  // 4 bytes a texel
+        SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, 600, 500, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
+        PutByBlockFor(a);
+        PutByBlockFor(b);
+        PutByBlockFor(small);
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        SDL_FreeSurface(small);
+    }).join();
+    EXPECT_EQ(KeptSdlBlocks(), before + 1);
+    SDL_Surface* texture = SDL_CreateRGBSurfaceWithFormat(0, 600, 500, 32, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(KeptSdlBlocks(), before);
+    PutByBlockFor(texture);  // the frame thread has no time for page faults
+    EXPECT_EQ(KeptSdlBlocks(), before);
+    SDL_FreeSurface(texture);
+
+    TexturesInSdlMemory(false);
+    std::thread([] {
+        SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, 700, 500, 32, SDL_PIXELFORMAT_ABGR8888);
+        PutByBlockFor(c);
+        SDL_FreeSurface(c);
+    }).join();
+    EXPECT_EQ(KeptSdlBlocks(), before + 1);  // only the texture's own, freed on the frame thread
+}
+
 }  // namespace
 }  // namespace ts

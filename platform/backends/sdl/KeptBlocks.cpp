@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -10,9 +11,9 @@
 namespace ts {
 namespace {
 
-constexpr size_t kLarge = size_t(512) << 10;  // a 362x362 picture; below, faults cost little
+constexpr size_t kLarge = size_t(256) << 10;  // a 256x256 picture; below, faults cost little
 constexpr size_t kLargest = size_t(16) << 20;
-constexpr int kKept = 8;
+constexpr int kKept = 12;
 constexpr size_t kKeptBytes = size_t(32) << 20;  // room for the largest, so one always fits
 
 struct Kept {
@@ -21,6 +22,7 @@ struct Kept {
     SDL_realloc_func realloc = nullptr;
     SDL_free_func free = nullptr;
     std::thread::id frameThread;
+    std::atomic<bool> forTextures = false;
     std::mutex mutex;
     void* blocks[kKept] = {};
     size_t sizes[kKept] = {};
@@ -41,19 +43,36 @@ void Remove(Kept& k, int i) {
     std::memmove(k.sizes + i, k.sizes + i + 1, sizeof k.sizes[0] * size_t(k.count - i));
 }
 
-// A kept block of at least `size` and less than an eighth more, or null.
+bool Fits(size_t block, size_t size) { return block >= size && block - size <= size / 8; }
+
+// Under the lock: the newest kept block of at least `size` and less than an eighth more (the
+// likeliest still in the cache), or -1.
+int Find(const Kept& k, size_t size) {
+    for (int i = k.count - 1; i >= 0; --i)
+        if (Fits(k.sizes[i], size)) return i;
+    return -1;
+}
+
 void* Take(size_t size) {
     Kept& k = State();
     if (size < kLarge || size > kLargest || std::this_thread::get_id() != k.frameThread) return nullptr;
     std::lock_guard lock(k.mutex);
-    for (int i = k.count - 1; i >= 0; --i) {  // the newest first: the likeliest in the cache
-        if (k.sizes[i] < size || k.sizes[i] - size > size / 8) continue;
-        void* block = k.blocks[i];
-        Remove(k, i);
-        return block;
-    }
-    return nullptr;
+    const int i = Find(k, size);
+    if (i < 0) return nullptr;
+    void* block = k.blocks[i];
+    Remove(k, i);
+    return block;
 }
+
+// Under the lock.
+void Add(Kept& k, void* block, size_t size) {
+    k.blocks[k.count] = block;
+    k.sizes[k.count] = size;
+    ++k.count;
+    k.bytes += size;
+}
+
+bool Room(const Kept& k, size_t size) { return k.count < kKept && k.bytes + size <= kKeptBytes; }
 
 void* KeptMalloc(size_t size) {
     if (void* block = Take(size)) return block;
@@ -76,14 +95,11 @@ void KeptFree(void* block) {
     if (size >= kLarge && size <= kLargest && std::this_thread::get_id() == k.frameThread) {
         std::lock_guard lock(k.mutex);
         // The oldest go first: the newest sizes are the likeliest to come again.
-        while (k.count > 0 && (k.count == kKept || k.bytes + size > kKeptBytes)) {
+        while (!Room(k, size)) {
             k.free(k.blocks[0]);
             Remove(k, 0);
         }
-        k.blocks[k.count] = block;
-        k.sizes[k.count] = size;
-        ++k.count;
-        k.bytes += size;
+        Add(k, block, size);
         return;
     }
     k.free(block);
@@ -99,6 +115,36 @@ void KeepLargeSdlBlocks() {
         return SDL_SetMemoryFunctions(KeptMalloc, KeptCalloc, KeptRealloc, KeptFree) == 0;
     }();
     (void)installed;
+}
+
+void TexturesInSdlMemory(bool yes) { State().forTextures = yes; }
+
+void PutByBlockFor(const SDL_Surface* pixels) {
+    Kept& k = State();
+    if (!k.forTextures || !k.malloc || std::this_thread::get_id() == k.frameThread) return;
+    // What the software renderer asks SDL_malloc for, for a texture of that size: 32-bit
+    // pixels in rows of 4-byte steps, SIMD-aligned as SDL aligns them.
+    const size_t pixelBytes = size_t(pixels->w) * 4 * size_t(pixels->h);
+    const size_t alignment = SDL_SIMDGetAlignment();
+    const size_t size = pixelBytes + alignment + (alignment - pixelBytes % alignment) % alignment + sizeof(void*);
+    if (size < kLarge || size > kLargest) return;
+    {
+        std::lock_guard lock(k.mutex);
+        if (Find(k, size) >= 0 || !Room(k, size)) return;
+    }
+    void* block = k.malloc(size);
+    if (!block) return;
+    std::memset(block, 0, size);  // the page faults, here
+    std::lock_guard lock(k.mutex);
+    const size_t usable = malloc_usable_size(block);
+    if (Find(k, size) < 0 && Room(k, usable)) return Add(k, block, usable);
+    k.free(block);
+}
+
+int KeptSdlBlocks() {
+    Kept& k = State();
+    std::lock_guard lock(k.mutex);
+    return k.count;
 }
 
 }  // namespace ts

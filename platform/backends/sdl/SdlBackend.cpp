@@ -208,6 +208,8 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
             return sprite;
         });
     FitScreen();
+    SDL_RendererInfo info;
+    TexturesInSdlMemory(SDL_GetRendererInfo(display_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
     renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
     auto relay = std::make_unique<RenderRelay>();
     relay->to = renderOut_.get();

@@ -10,6 +10,7 @@
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/FileSprite.h"
+#include "backends/sdl/KeptBlocks.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SoundStream.h"
 #include "content/Resources.h"
@@ -19,7 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 void AddPicture(DecodeAhead::Files& files, const fs::path& file) {
-    files.emplace_back(file.string(), [file] { return DecodePicture(file); });
+    files.emplace_back(file.string(), [file] {
+        std::unique_ptr<PicturePixels> pixels = DecodePicture(file);
+        if (pixels->surface) PutByBlockFor(pixels->surface);
+        return pixels;
+    });
 }
 
 void AddSound(DecodeAhead::Files& files, const fs::path& file) {
