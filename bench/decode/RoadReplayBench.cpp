@@ -10,17 +10,19 @@
 // frame (the start) is reported apart. Frames come at 60 a second as in a window, so that the
 // threads have the time they would have there.
 //
-// TOYSTAGE_ROAD (default with-video), TOYSTAGE_SIZE (default 320x180: small, so that the
+// TOYSTAGE_ROAD (default without-video), TOYSTAGE_SIZE (default 320x180: small, so that the
 // software renderer's filling of pixels, a graphics card's work in a window, does not hide what
 // else the frame thread does; pictures are decoded and uploaded at their full size either way),
 // TOYSTAGE_ROUNDS (default 5), TOYSTAGE_PACED=0 runs frames back to back, TOYSTAGE_SLOW_FRAMES=N
-// lists each run's N slowest frames, TOYSTAGE_EXACT_VIDEO=1 has a video wait for its preparation
-// and for every picture as headless runs do elsewhere (by default it shows what is ready, as in a
-// window). TOYSTAGE_WINDOW=1 draws in a window on $DISPLAY through the renderer a user gets
-// (OpenGL where there is one; under Xvfb, Mesa's llvmpipe) at TOYSTAGE_SIZE: vsync off and the
-// dummy sound driver unless SDL_RENDER_VSYNC or SDL_AUDIODRIVER say otherwise, preferences in a
-// file of its own under the temporary folder. There the drawing calls hand their work to the
-// driver, and "work" still has the textures' uploads (SDL_CreateTexture, SDL_UpdateTexture).
+// lists the N frames of each run with the most work (the whole without SDL's drawing calls),
+// TOYSTAGE_EXACT_VIDEO=1 has a video wait for its preparation and for every picture as headless
+// runs do elsewhere (by default it shows what is ready, as in a window). TOYSTAGE_WINDOW=1 draws
+// in a window on $DISPLAY through the renderer a user gets (OpenGL where there is one; under
+// Xvfb, Mesa's llvmpipe) at TOYSTAGE_SIZE: vsync off and the dummy sound driver unless
+// SDL_RENDER_VSYNC or SDL_AUDIODRIVER say otherwise, preferences in a file of its own under the
+// temporary folder. There the drawing calls hand their work to the driver (on llvmpipe the
+// present waits for its threads to finish the frame), and "work" still has the textures'
+// uploads (SDL_CreateTexture, SDL_UpdateTexture), also shown apart.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -80,10 +82,10 @@ std::string Setting(const char* name, const char* otherwise) {
 }
 
 struct Replay {
-    std::string drawnBy;                          // the window's renderer
-    double first = 0;                             // ms: the start's frame
+    std::string drawnBy;                                  // the window's renderer
+    double first = 0;                                     // ms: the start's frame
     std::vector<double> logic, whole, work, upload, cpu;  // ms, every later frame
-    std::vector<double> times;                    // stage seconds of each later frame
+    std::vector<double> times;                            // stage seconds of each later frame
 };
 
 struct Settings {
@@ -183,7 +185,7 @@ void ListSlowest(const char* mode, const Replay& r, size_t n) {
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     n = std::min(n, order.size());
     std::partial_sort(order.begin(), order.begin() + long(n), order.end(),
-                      [&](size_t a, size_t b) { return r.whole[a] > r.whole[b]; });
+                      [&](size_t a, size_t b) { return r.work[a] > r.work[b]; });
     for (size_t k = 0; k < n; ++k)
         std::printf(
             "  %-6s slow frame at %7.3f s: whole %7.3f ms, without SDL's drawing %7.3f ms (uploads %7.3f ms), logic "
@@ -213,8 +215,7 @@ void BM_RoadReplayDecodeAheadAgainstFirstUse(benchmark::State& state) {
                 const bool decodeAhead = (round + turn) % 2 == 0;
                 Replay r;
                 std::string error;
-                if (!Play(decodeAhead, settings, r, error))
-                    return state.SkipWithError(error.c_str());
+                if (!Play(decodeAhead, settings, r, error)) return state.SkipWithError(error.c_str());
                 (decodeAhead ? ahead : firstUse).Add(r);
                 if (settings.window) drawnBy = "in a window (" + r.drawnBy + ")";
                 if (slow) ListSlowest(decodeAhead ? "ahead" : "first", r, slow);
