@@ -55,6 +55,7 @@ public:
     void SceneUnloaded() override { LostTextures(); }
     // Sprite, text and video textures held now.
     size_t textureCount() const { return sprites_.size() + text_.size() + videos_.size(); }
+    size_t videoTexturesMade() const { return videos_.made(); }
 
 private:
     void Draw(const DrawList& list, size_t first);  // its items from `first` on

@@ -9,6 +9,30 @@
 #include "video/VideoPlayer.h"
 
 namespace ts {
+namespace {
+constexpr uint32_t kKeepFrames = 600;  // a texture no video has drawn this long is let go
+constexpr size_t kMostSpares = 2;
+}  // namespace
+
+SDL_Texture* VideoTextures::Take(int width, int height) {
+    for (auto it = spares_.begin(); it != spares_.end(); ++it)
+        if (it->width == width && it->height == height) {
+            SDL_Texture* texture = it->texture;
+            spares_.erase(it);
+            return texture;
+        }
+    ++made_;
+    return SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+}
+
+void VideoTextures::Keep(const Entry& e) {
+    if (!e.texture) return;
+    if (spares_.size() == kMostSpares) {
+        SDL_DestroyTexture(spares_.front().texture);
+        spares_.erase(spares_.begin());
+    }
+    spares_.push_back({e.texture, e.width, e.height, frame_});
+}
 
 void VideoTextures::Draw(const DrawList& list, const DrawItem& item) {
     const auto* player = dynamic_cast<const VideoPlayer*>(item.source.get());
@@ -18,17 +42,13 @@ void VideoTextures::Draw(const DrawList& list, const DrawItem& item) {
     Entry& e = entries_[(uint64_t(h.index) << 32) | h.generation];
     e.drawn = true;
     if (!e.texture || e.width != frame->width || e.height != frame->height) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        e = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame->width,
-                               frame->height),
-             frame->width,
-             frame->height,
-             nullptr,
-             -1,
-             true};
+        InUpload timed;
+        Keep(e);
+        e = {Take(frame->width, frame->height), frame->width, frame->height, nullptr, -1, true};
         if (!e.texture) return;
     }
     if (e.pixels != frame->pixels || e.index != frame->index) {
+        InUpload timed;
         SDL_UpdateTexture(e.texture, nullptr, frame->pixels, frame->pitch);
         e.pixels = frame->pixels;
         e.index = frame->index;
@@ -42,20 +62,28 @@ void VideoTextures::Draw(const DrawList& list, const DrawItem& item) {
 }
 
 void VideoTextures::EndFrame() {
+    ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (std::exchange(it->second.drawn, false)) {
             ++it;
             continue;
         }
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Keep(it->second);
         it = entries_.erase(it);
     }
+    std::erase_if(spares_, [&](const Spare& s) {
+        if (s.since + kKeepFrames >= frame_) return false;
+        SDL_DestroyTexture(s.texture);
+        return true;
+    });
 }
 
 void VideoTextures::Reset() {
     for (auto& [key, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    for (const Spare& s : spares_) SDL_DestroyTexture(s.texture);
+    spares_.clear();
 }
 
 }  // namespace ts

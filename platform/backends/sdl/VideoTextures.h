@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "render/DrawList.h"
 
@@ -10,7 +11,9 @@ struct SDL_Texture;
 namespace ts {
 
 // One streaming texture per playing video, refilled when its picture changes, and the
-// drawing of a video item: the picture fitted inside the item's rectangle, aspect kept.
+// drawing of a video item: the picture fitted inside the item's rectangle, aspect kept. The
+// texture of a video no longer drawn waits a while for the next video of its size: making one
+// is a millisecond of the frame on OpenGL (the driver's memory for it, cleared).
 class VideoTextures {
 public:
     explicit VideoTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -19,9 +22,10 @@ public:
     VideoTextures& operator=(const VideoTextures&) = delete;
 
     void Draw(const DrawList& list, const DrawItem& item);
-    void EndFrame();  // lets go of the textures of videos not drawn this frame
+    void EndFrame();  // keeps aside the textures of videos not drawn this frame
     void Reset();
-    size_t size() const { return entries_.size(); }
+    size_t size() const { return entries_.size() + spares_.size(); }
+    size_t made() const { return made_; }  // textures made so far, for tests
 
 private:
     struct Entry {
@@ -31,8 +35,19 @@ private:
         int64_t index = -1;
         bool drawn = false;
     };
+    struct Spare {
+        SDL_Texture* texture;
+        int width, height;
+        uint32_t since;  // frame
+    };
+    SDL_Texture* Take(int width, int height);
+    void Keep(const Entry& e);
+
     SDL_Renderer* renderer_;
     std::unordered_map<uint64_t, Entry> entries_;  // by the player's handle
+    std::vector<Spare> spares_;                    // oldest first
+    uint32_t frame_ = 0;
+    size_t made_ = 0;
 };
 
 }  // namespace ts
