@@ -13,12 +13,15 @@ namespace ts {
 namespace {
 int64_t FramesOf(double seconds) { return int64_t(std::llround(std::max(seconds, 0.0) * kMixRate)); }
 constexpr size_t kFirstStretches = 4;  // laps held at once, a few at most
+size_t RingSamples() {
+    return std::bit_ceil(uint64_t(FramesOf(SoundStream::kAhead + SoundStream::kStep))) * kMixChannels;
+}
 }  // namespace
 
 // Room for all that is decoded ahead, made once: a playing's steady frames take nothing from the heap.
-SoundStream::SoundStream(std::shared_ptr<const StreamClip> clip)
+SoundStream::SoundStream(std::shared_ptr<const StreamClip> clip, std::vector<int16_t> ring)
     : clip_(std::move(clip)),
-      ring_(std::bit_ceil(uint64_t(FramesOf(kAhead + kStep))) * kMixChannels),
+      ring_(ring.size() == RingSamples() ? std::move(ring) : std::vector<int16_t>(RingSamples())),
       stretches_(kFirstStretches) {}
 
 std::string StreamClip::AheadName(const std::filesystem::path& file, int played) {
@@ -36,7 +39,11 @@ DecodeAhead::Files OpenSoundAhead(const std::filesystem::path& file, int played)
     files.emplace_back(StreamClip::AheadName(file, played), [file] {
         auto opened = std::make_unique<OpenedSound>();
         opened->reader = std::make_unique<SoundReader>();
-        if (!opened->reader->Open(file, opened->error)) opened->reader.reset();
+        if (!opened->reader->Open(file, opened->error))
+            opened->reader.reset();
+        else
+            opened->ring.resize(RingSamples());  // fresh memory, faulted in here rather than in a frame
+        opened->bytes = opened->ring.size() * sizeof(int16_t);
         return opened;
     });
     return files;
@@ -44,8 +51,7 @@ DecodeAhead::Files OpenSoundAhead(const std::filesystem::path& file, int played)
 
 std::unique_ptr<SoundStream> SoundStream::Open(std::shared_ptr<const StreamClip> clip, double offset,
                                                std::string& error) {
-    std::unique_ptr<SoundStream> s(new SoundStream(std::move(clip)));
-    const StreamClip& c = *s->clip_;
+    const StreamClip& c = *clip;
     std::unique_ptr<OpenedSound> opened;
     if (auto a = c.ahead.lock()) {
         opened = a->Take<OpenedSound>(StreamClip::AheadName(c.file, c.plays));
@@ -53,6 +59,8 @@ std::unique_ptr<SoundStream> SoundStream::Open(std::shared_ptr<const StreamClip>
         if (!opened || opened->reader) a->Add(OpenSoundAhead(c.file, c.plays + 1));
     }
     ++c.plays;
+    std::unique_ptr<SoundStream> s(
+        new SoundStream(std::move(clip), opened ? std::move(opened->ring) : std::vector<int16_t>()));
     if (opened && opened->reader) {
         s->reader_ = std::move(opened->reader);
     } else if (opened) {

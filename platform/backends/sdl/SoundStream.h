@@ -29,6 +29,7 @@ public:
 // A long clip's file opened for one playing, on a decoding thread.
 struct OpenedSound : DecodeAhead::Decoded {
     std::unique_ptr<SoundReader> reader;  // null when the file cannot be opened
+    std::vector<int16_t> ring;            // the playing's room for decoded samples
     std::string error;
 };
 // Whether `file` is a sound long enough to be streamed: read from its header, on any thread.
@@ -76,7 +77,8 @@ private:
         int64_t used = 0;  // sample frames mixed
     };
 
-    explicit SoundStream(std::shared_ptr<const StreamClip> clip);
+    // `ring`: room made ahead with the opening, taken when it is of the size wanted.
+    SoundStream(std::shared_ptr<const StreamClip> clip, std::vector<int16_t> ring);
     // Puts `frames` decoded sample frames from `decoded_` in the ring and tells the mix.
     void Publish(int64_t frames);
     // Under `mutex_`: room for `frames` more in the ring, or for one more stretch.

@@ -13,6 +13,7 @@
 #include "ui/Button.h"
 #include "ui/GraphicRaycaster.h"
 #include "ui/Image.h"
+#include "ui/RectMask.h"
 
 namespace ts::test {
 namespace {
@@ -288,6 +289,67 @@ TEST(PointerRouting, HitsFollowTheSceneAsItChanges) {
         r.Frame();
         Ref<GameObject> hit = p.HitTest({960, 540});
         EXPECT_EQ(hit ? hit->name : "", step.hit);
+    }
+}
+
+// The UI hit-tester over a canvas that changes: graphics and masks shown, hidden, switched,
+// moved and reordered. Where they are and which are raycast targets change no list, yet count.
+TEST(PointerRouting, UiHitsFollowMasksAndGraphicsAsTheyChange) {
+    Routing r;
+    PointerInput& p = *PointerInput::Of(r.stage);
+    GameObject& canvas = r.uiHits->gameObject();
+    GameObject& outer = r.AddRect("Outer", canvas, {0, 0}, {400, 400});
+    auto* outerMask = outer.AddComponent<RectMask>();
+    GameObject& inner = r.AddRect("Inner", outer, {0, 0}, {200, 200});
+    auto* innerMask = inner.AddComponent<RectMask>();
+    auto* wide = r.AddRect("Wide", inner, {0, 0}, {1000, 100}).AddComponent<Image>();
+    GameObject& over = r.AddRect("Over", canvas, {300, 0}, {100, 100});
+    auto* overImage = over.AddComponent<Image>();
+    auto& innerRect = static_cast<RectTransform&>(inner.transform());
+    auto& overRect = static_cast<RectTransform&>(over.transform());
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* atSide;    // 150 pixels right of the centre: in the outer mask, out of the inner
+        const char* atCentre;  // over the doll
+    };
+    const Step steps[] = {
+        {"as built: clipped by the inner mask", [] {}, "", "Wide"},
+        {"inner mask off", [&] { innerMask->enabled = false; }, "Wide", "Wide"},
+        {"inner mask on, moved right",
+         [&] {
+             innerMask->enabled = true, innerRect.setAnchoredPosition({150, 0});
+         },
+         "Wide", "Doll"},
+        {"not a raycast target", [&] { wide->raycastTarget = false; }, "", "Doll"},
+        {"a target again, another moved over it",
+         [&] {
+             wide->raycastTarget = true, overRect.setAnchoredPosition({150, 0});
+         },
+         "Over", "Doll"},
+        {"that one put behind", [&] { over.transform().SetSiblingIndex(0); }, "Wide", "Doll"},
+        {"the outer mask shrunk",
+         [&] {
+             static_cast<RectTransform&>(outer.transform()).setSizeDelta({100, 100});
+         },
+         "Over", "Doll"},
+        {"the outer mask removed", [&] { r.stage.Destroy(outerMask); }, "Wide", "Doll"},
+        {"its graphic switched off", [&] { wide->enabled = false; }, "Over", "Doll"},
+        {"the other hidden", [&] { over.SetActive(false); }, "", "Doll"},
+        {"a graphic added in front",
+         [&] {
+             overImage->gameObject().SetActive(true),
+                 r.AddRect("Top", canvas, {150, 0}, {10, 10}).AddComponent<Image>();
+         },
+         "Top", "Doll"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        r.Frame();
+        Ref<GameObject> side = p.HitTest({960 + 150, 540}), centre = p.HitTest({960, 540});
+        EXPECT_EQ(side ? side->name : "", step.atSide);
+        EXPECT_EQ(centre ? centre->name : "", step.atCentre);
     }
 }
 
