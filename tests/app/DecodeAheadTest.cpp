@@ -55,12 +55,29 @@ void Drain(DecodeAhead& ahead, int threads = DecodeAhead::DefaultThreads()) {
     all->wait();
 }
 
-std::unique_ptr<SdlBackend> StartHeadless(Stage& stage, std::string& error) {
-    SdlOptions options;
-    options.headless = true;
-    options.width = 64, options.height = 64;
-    return SdlBackend::Start(stage, options, error);
-}
+// The real backend, headless, on a stage folder, run to the frame that queues the stage's files
+// for the threads; what is logged from its first frame on.
+struct QueuedStage {
+    Stage stage;
+    std::unique_ptr<SdlBackend> backend;
+    LogCapture log;
+
+    void Start(const std::filesystem::path& folder) {
+        SdlOptions options;
+        options.headless = true;
+        options.width = 64, options.height = 64;
+        std::string error;
+        backend = SdlBackend::Start(stage, options, error);
+        ASSERT_TRUE(backend) << error;
+        ASSERT_TRUE(LoadStage(stage, folder).loaded);
+        log.Clear();
+        stage.Play();
+        RunToQueue();
+    }
+    void RunToQueue() {
+        for (int i = 0; i < 2; ++i) stage.RunFrame(Stage::kFixedStep);
+    }
+};
 
 TEST(DecodeAhead, TheFrameThreadWaitsForTheFileAThreadIsAtAndDecodesWhatNoneStarted) {
     std::promise<void> release;
@@ -163,15 +180,10 @@ TEST(DecodeAhead, TheStagesPicturesAndShortWavSoundsAreDecodedAsTheFrameThreadWo
     test::MediaSpec sound;
     ASSERT_EQ(test::WriteMedia(dir.path() / "Audio/short.ogg", sound), "");
 
-    Stage stage;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = StartHeadless(stage, error);
-    ASSERT_TRUE(backend) << error;
-    ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
-    LogCapture log;
-    stage.Play();
-    stage.RunFrame(Stage::kFixedStep);
-    stage.RunFrame(Stage::kFixedStep);  // the files are queued now
+    QueuedStage run;
+    ASSERT_NO_FATAL_FAILURE(run.Start(dir.path()));
+    Stage& stage = run.stage;
+    const LogCapture& log = run.log;
     auto later = std::dynamic_pointer_cast<FileSprite>(Resources::Of(stage)->Load<Sprite>("Image/later"));
     ASSERT_TRUE(later);
     std::shared_ptr<DecodeAhead> ahead = later->ahead.lock();
@@ -224,16 +236,10 @@ TEST(DecodeAhead, LongSoundsAreOpenedAndVideosProbedBeforeTheirFirstUse) {
     ASSERT_TRUE(probed) << probeError;
     ASSERT_FALSE(ProbeVideoFile(file("Video/broken.mp4"), probeError));
 
-    Stage stage;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = StartHeadless(stage, error);
-    ASSERT_TRUE(backend) << error;
-    ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
-    LogCapture log;
-    stage.Play();
-    stage.RunFrame(Stage::kFixedStep);
-    stage.RunFrame(Stage::kFixedStep);
-    Resources& resources = *Resources::Of(stage);
+    QueuedStage run;
+    ASSERT_NO_FATAL_FAILURE(run.Start(dir.path()));
+    const LogCapture& log = run.log;
+    Resources& resources = *Resources::Of(run.stage);
     auto clip = std::dynamic_pointer_cast<const StreamClip>(resources.Load<AudioClip>("Audio/music"));
     ASSERT_TRUE(clip);
     std::shared_ptr<DecodeAhead> ahead = clip->ahead.lock();
@@ -243,6 +249,7 @@ TEST(DecodeAhead, LongSoundsAreOpenedAndVideosProbedBeforeTheirFirstUse) {
 
     // The first playing's opening is taken here: the stream opens its file itself, and the
     // second playing's is opened ahead meanwhile.
+    std::string error;
     std::unique_ptr<OpenedSound> first = ahead->Take<OpenedSound>(StreamClip::AheadName(clip->file, 0));
     ASSERT_TRUE(first && first->reader);
     std::unique_ptr<SoundStream> itself = SoundStream::Open(clip, 0, error);
@@ -288,14 +295,10 @@ TEST(DecodeAhead, AStageLoadedAgainDecodesItsChangedFilesAhead) {
         { "name": "Later", "active": false, "components": [{"type": "SpriteRenderer", "sprite": "Image/later"}] } ] })");
     const std::string later = (dir.path() / "Image/later.png").string();
     test::WritePng(later, 16, 8, {0, 1, 0, 1});
-    Stage stage;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = StartHeadless(stage, error);
-    ASSERT_TRUE(backend) << error;
-    ASSERT_TRUE(LoadStage(stage, dir.path()).loaded);
-    stage.Play();
+    QueuedStage run;
+    ASSERT_NO_FATAL_FAILURE(run.Start(dir.path()));
+    Stage& stage = run.stage;
     const auto ahead = [&] {
-        for (int i = 0; i < 2; ++i) stage.RunFrame(Stage::kFixedStep);
         auto sprite = std::dynamic_pointer_cast<FileSprite>(Resources::Of(stage)->Load<Sprite>("Image/later"));
         std::shared_ptr<DecodeAhead> a = sprite ? sprite->ahead.lock() : nullptr;
         if (a) Drain(*a), Drain(*a);
@@ -304,6 +307,7 @@ TEST(DecodeAhead, AStageLoadedAgainDecodesItsChangedFilesAhead) {
     ASSERT_TRUE(ahead());
     test::WritePng(later, 32, 8, {1, 0, 0, 1});
     ASSERT_TRUE(ReloadStage(stage, dir.path()).reloaded);
+    run.RunToQueue();
     std::shared_ptr<DecodeAhead> a = ahead();
     ASSERT_TRUE(a);
     std::unique_ptr<PicturePixels> taken = a->Take<PicturePixels>(later);
