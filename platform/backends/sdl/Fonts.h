@@ -1,11 +1,14 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace ts {
+
+class DecodeAhead;
 
 // The typefaces text is drawn in, found by fontconfig (in the browser: the files packed with
 // the page): a sans-serif face first, and a face for Chinese (and the rest of East Asia) as the
@@ -30,7 +33,16 @@ public:
     // The file of a face, for messages and tests.
     const std::string& FileOf(int face) const { return faces_[face][0].file; }
 
+    // From now on a font of each style of the primary face, and of the fallback's once it has
+    // been used, is kept opened on a thread of `ahead`, a sample drawn in it: a size not drawn
+    // before takes it and only sets its size, instead of opening the file in the frame (a
+    // millisecond, several for a face of East Asian characters).
+    void OpenAhead(const std::shared_ptr<DecodeAhead>& ahead);
+    // Fonts this thread opened itself, for tests.
+    int openedHere() const { return openedHere_; }
+
 private:
+    struct Spares;  // opened ahead, not taken yet
     struct Face {
         std::string file;
         int index = 0;
@@ -39,9 +51,13 @@ private:
     // Fills faces_, one implementation for desktops, one for the browser.
     void FindFaces();
     static const char* const kFinder;  // what finds the faces, for messages
+    void AskSpare(int face, int style);
 
     Face faces_[2][4];                                     // [family][bold + 2 * italic]
     std::map<std::tuple<int, int, int>, TTF_Font*> open_;  // (face, style, pixels)
+    std::shared_ptr<Spares> spares_;
+    std::weak_ptr<DecodeAhead> ahead_;
+    int openedHere_ = 0;
 };
 
 }  // namespace ts

@@ -158,11 +158,13 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
         // After the first frame, so that the start has the machine to itself; again after the
         // first frame of a stage loaded again, whose files may have changed.
         auto queueFrom = std::make_shared<int64_t>(2);  // the frame count that queues; 0: done
-        stage_.OnPhase(FramePhase::input, [ahead = std::weak_ptr<DecodeAhead>(ahead_), &stage = stage_, queueFrom] {
-            if (!*queueFrom || stage.clock().frameCount() < *queueFrom) return;
+        stage_.OnPhase(FramePhase::input, [this, ahead = std::weak_ptr<DecodeAhead>(ahead_), queueFrom] {
+            if (!*queueFrom || stage_.clock().frameCount() < *queueFrom) return;
             *queueFrom = 0;
-            if (auto a = ahead.lock())
-                if (const Resources* r = Resources::Of(stage)) DecodeStageAhead(*a, *r);
+            auto a = ahead.lock();
+            if (!a) return;
+            if (renderOut_) renderOut_->fonts().OpenAhead(a);  // once; before what the stage queues
+            if (const Resources* r = Resources::Of(stage_)) DecodeStageAhead(*a, *r);
         });
         stage_.OnUnload([ahead = std::weak_ptr<DecodeAhead>(ahead_), &stage = stage_, queueFrom] {
             if (auto a = ahead.lock()) a->Forget();

@@ -53,6 +53,7 @@ public:
     // The renderer lost its textures (a device reset): make them again as they are needed.
     void LostTextures();
     void SceneUnloaded() override { LostTextures(); }
+    Fonts& fonts() { return text_.fonts(); }
     // Sprite, text and video textures held now.
     size_t textureCount() const { return sprites_.size() + text_.size() + videos_.size(); }
     size_t videoTexturesMade() const { return videos_.made(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -19,12 +20,23 @@ namespace ts {
 namespace {
 namespace fs = std::filesystem;
 
-void AddPicture(DecodeAhead::Files& files, const fs::path& file) {
-    files.emplace_back(file.string(), [file] {
-        std::unique_ptr<PicturePixels> pixels = DecodePicture(file);
-        if (pixels->surface) PutByBlockFor(pixels->surface);
-        return pixels;
-    });
+struct PictureFile {
+    fs::path file;
+    int64_t pixels;
+};
+
+// The smallest first: buttons, panels and captions show the moment they are pressed for and
+// decode in a fraction of the time of a background, which shows after a sound or a video has
+// begun; more of them are ready sooner, and name order is kept among those of one size.
+void AddPictures(DecodeAhead::Files& files, std::vector<PictureFile> pictures) {
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const PictureFile& a, const PictureFile& b) { return a.pixels < b.pixels; });
+    for (const PictureFile& p : pictures)
+        files.emplace_back(p.file.string(), [file = p.file] {
+            std::unique_ptr<PicturePixels> pixels = DecodePicture(file);
+            if (pixels->surface) PutByBlockFor(pixels->surface);
+            return pixels;
+        });
 }
 
 void AddSound(DecodeAhead::Files& files, const fs::path& file) {
@@ -61,7 +73,7 @@ void MakeSoundLoads(LoadsAhead& loads, const ResourceRoot& root, const std::vect
 
 // On one of the threads: the files under the stage's folder, in name order, that stay inside it
 // (links are followed only there): short WAV sounds and the opening of long sounds, then the
-// videos' probes, then pictures whose header reads within the size limits.
+// videos' probes, then pictures whose header reads within the size limits, the smallest first.
 void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files loadedPictures,
                const std::shared_ptr<LoadsAhead>& loads) {
     std::vector<fs::path> found;
@@ -69,7 +81,8 @@ void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files 
     for (fs::recursive_directory_iterator it(root.folder(), ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec)) found.push_back(it->path());
     std::sort(found.begin(), found.end());
-    DecodeAhead::Files sounds, videos, pictures;
+    DecodeAhead::Files sounds, videos;
+    std::vector<PictureFile> pictures;
     std::vector<fs::path> clips;
     for (const fs::path& f : found) {
         const std::optional<fs::path> file = root.Resolve(f.lexically_relative(root.folder()).generic_string());
@@ -77,7 +90,7 @@ void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files 
         ImageSize size;
         std::string error;
         if (Extended(*file, Sprite::Extensions())) {
-            if (ReadImageSize(*file, size, error)) AddPicture(pictures, *file);
+            if (ReadImageSize(*file, size, error)) pictures.push_back({*file, int64_t(size.width) * size.height});
         } else if (Extended(*file, VideoClip::Extensions())) {
             AddVideo(videos, *file);
         } else if (DecodesAhead(*file)) {
@@ -92,7 +105,9 @@ void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files 
     ahead.Add(std::move(sounds));
     ahead.Add(std::move(videos));
     ahead.Add(std::move(loadedPictures));
-    ahead.Add(std::move(pictures));
+    DecodeAhead::Files folderPictures;
+    AddPictures(folderPictures, std::move(pictures));
+    ahead.Add(std::move(folderPictures));
 }
 
 }  // namespace
@@ -100,13 +115,14 @@ void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files 
 void DecodeStageAhead(DecodeAhead& ahead, const Resources& resources) {
     // Sounds first: they are small, and nearly every press plays one.
     DecodeAhead::Files sounds, pictures;
+    std::vector<PictureFile> undecoded;
     resources.ForEachLoaded([&](const Asset& asset) {
         // Those the first frame decoded are there to keep the folder's look from adding them.
         if (const auto* sprite = dynamic_cast<const FileSprite*>(&asset)) {
             if (sprite->decoded())
                 pictures.emplace_back(sprite->file().string(), nullptr);
             else
-                AddPicture(pictures, sprite->file());
+                undecoded.push_back({sprite->file(), int64_t(sprite->pixelWidth) * sprite->pixelHeight});
         } else if (const auto* clip = dynamic_cast<const PcmClip*>(&asset); clip && !clip->file().empty()) {
             if (clip->decoded())
                 sounds.emplace_back(clip->file().string(), nullptr);
@@ -119,6 +135,7 @@ void DecodeStageAhead(DecodeAhead& ahead, const Resources& resources) {
         }
     });
     ahead.Add(std::move(sounds));
+    AddPictures(pictures, std::move(undecoded));
     // The folder's sounds and videos before the pictures: a press plays a sound at once, a
     // video only after a sound has begun, and pictures show later still.
     if (const ResourceRoot* root = resources.root())
