@@ -42,12 +42,6 @@ bool SameShape(const LineStyle& a, const LineStyle& b) {
            a.cornerVertices == b.cornerVertices && a.loop == b.loop && a.facing == b.facing;
 }
 
-bool SamePoints(const std::vector<Vector3>& world, const std::vector<Vector3>& local, const Transform* t) {
-    if (world.size() != local.size()) return false;
-    for (size_t i = 0; i < local.size(); ++i)
-        if (!(world[i] == (t ? t->TransformPoint(local[i]) : local[i]))) return false;
-    return true;
-}
 
 // Room at a power of two: a line whose path is made anew now and then, a little longer or
 // shorter each time, soon stops needing more (at once when its points have room for the longest).
@@ -66,6 +60,15 @@ void CopyGradient(Gradient& to, const Gradient& from) {
 
 }  // namespace
 
+// What places the points: equal poses, equal points (with no transform of every point a frame).
+bool LineRenderer::SamePoses(const Transform* t) const {
+    size_t i = 0;
+    for (; t; t = t->parent(), ++i)
+        if (i == poses_.size() || !(poses_[i] == Pose{t->localPosition(), t->localRotation(), t->localScale()}))
+            return false;
+    return i == poses_.size();
+}
+
 void LineRenderer::Submit(DrawContext& ctx) {
     if (!ctx.camera() || positions.size() < 2) return;
     const Transform* local = useWorldSpace ? nullptr : &transform();
@@ -77,10 +80,18 @@ void LineRenderer::Submit(DrawContext& ctx) {
     style.cornerVertices = numCornerVertices;
     style.loop = loop;
     style.facing = alignment == LineAlignment::View ? ctx.view().forward() : transform().forward();
-    if (!built_ || !SameShape(style, style_) || !SamePoints(world_, positions, local)) {
+    if (!built_ || !SameShape(style, style_) || !(local_ == positions) || !SamePoses(local)) {
         const size_t n = positions.capacity(), corner = size_t(std::max(numCornerVertices, 0)),
                      cap = size_t(std::max(numCapVertices, 0));
+        MakeRoom(local_, n);
         MakeRoom(world_, n);
+        local_ = positions;
+        size_t depth = 0;
+        for (const Transform* t = local; t; t = t->parent()) ++depth;
+        poses_.reserve(depth);
+        poses_.clear();
+        for (const Transform* t = local; t; t = t->parent())
+            poses_.push_back({t->localPosition(), t->localRotation(), t->localScale()});
         MakeRoom(strip_, 4 * n + (corner ? n * (corner + 3) : 0) + (cap ? 2 * (cap + 3) : 0));
         MakeRoom(stripIndices_, 6 * n + (corner ? 3 * n * (corner + 1) : 0) + (cap ? 6 * (cap + 1) : 0));
         world_.clear();

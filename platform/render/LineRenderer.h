@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "math/Gradient.h"
+#include "math/Quaternion.h"
+#include "math/Vector.h"
 #include "reflect/Enum.h"
 #include "render/LineStrip.h"
 #include "render/Renderer.h"
@@ -38,9 +40,18 @@ public:
     void Submit(DrawContext& ctx) override;
 
 private:
+    bool SamePoses(const Transform* t) const;
     // The strip as last expanded, and what it was made from: expanded again only when its
-    // points or shape change, coloured again only when the gradient does.
-    std::vector<Vector3> world_;
+    // points, the poses they were placed by or its shape change, coloured again only when the
+    // gradient does.
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+        bool operator==(const Pose&) const = default;
+    };
+    std::vector<Vector3> local_, world_;
+    std::vector<Pose> poses_;  // of the object and each parent up, with local points
     LineStyle style_;
     Gradient coloured_;
     bool built_ = false;

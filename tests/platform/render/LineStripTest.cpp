@@ -137,7 +137,8 @@ TEST(LineRenderer, DrawsLocalPointsWhereItsObjectIs) {
 TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
     TestScene scene;
     Camera& camera = scene.AddCamera();
-    GameObject& go = scene.Add("Line");
+    GameObject& holder = scene.Add("Holder");
+    GameObject& go = scene.Add("Line", &holder);
     auto* lr = go.AddComponent<LineRenderer>();
     lr->useWorldSpace = false;
     lr->positions = {{0, 0, 0}, {1, 0, 0}};
@@ -156,6 +157,9 @@ TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
         {"a loop", [&] { lr->loop = true; }},
         {"the object moved", [&] { go.transform().setLocalPosition({1, 1, 0}); }},
         {"the object turned", [&] { go.transform().setLocalEulerAngles({0, 0, 30}); }},
+        {"its parent moved", [&] { holder.transform().setLocalPosition({0, -1, 0}); }},
+        {"its parent grew", [&] { holder.transform().setLocalScale({2, 1, 1}); }},
+        {"its parent turned", [&] { holder.transform().setLocalEulerAngles({0, 0, -50}); }},
         {"the camera moved", [&] { camera.transform().setLocalPosition({1, 0, -10}); }},
         {"a colour key", [&] { lr->colorGradient.colorKeys[0].color = {0, 1, 0, 1}; }},
         {"an alpha key moved", [&] { lr->colorGradient.alphaKeys[1].time = 0.5f; }},
@@ -181,7 +185,10 @@ TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
         // As a line built afresh with the same settings draws it.
         TestScene fresh;
         fresh.AddCamera(camera.transform().localPosition());
-        GameObject& copy = fresh.Add("Line", nullptr, go.transform().localPosition());
+        GameObject& freshHolder = fresh.Add("Holder", nullptr, holder.transform().localPosition());
+        freshHolder.transform().setLocalScale(holder.transform().localScale());
+        freshHolder.transform().setLocalRotation(holder.transform().localRotation());
+        GameObject& copy = fresh.Add("Line", &freshHolder, go.transform().localPosition());
         copy.transform().setLocalRotation(go.transform().localRotation());
         auto* again = copy.AddComponent<LineRenderer>();
         again->useWorldSpace = false;
