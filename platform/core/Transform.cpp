@@ -38,6 +38,11 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
     return parent_ ? parent_->TransformPoint(r) : r;
 }
 
+Vector3 Transform::TransformVector(Vector3 v) const {
+    Vector3 r = localRotation_ * Vector3::Scale(v, localScale_);
+    return parent_ ? parent_->TransformVector(r) : r;
+}
+
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
     Vector3 q = Quaternion::Inverse(localRotation_) * (p - localPosition_);

@@ -38,6 +38,7 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+    Vector3 TransformVector(Vector3 local) const;  // scaled and turned as a point is, not moved
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
 
     Transform* parent() const { return parent_; }

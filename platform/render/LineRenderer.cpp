@@ -95,7 +95,14 @@ void LineRenderer::Submit(DrawContext& ctx) {
         MakeRoom(strip_, 4 * n + (corner ? n * (corner + 3) : 0) + (cap ? 2 * (cap + 3) : 0));
         MakeRoom(stripIndices_, 6 * n + (corner ? 3 * n * (corner + 1) : 0) + (cap ? 6 * (cap + 1) : 0));
         world_.clear();
-        for (const Vector3& p : positions) world_.push_back(local ? local->TransformPoint(p) : p);
+        if (local) {
+            // One walk up the parents for the line, not one for each point.
+            const Vector3 o = local->TransformPoint({}), x = local->TransformVector({1, 0, 0}),
+                          y = local->TransformVector({0, 1, 0}), z = local->TransformVector({0, 0, 1});
+            for (const Vector3& p : positions) world_.push_back(o + x * p.x + y * p.y + z * p.z);
+        } else {
+            world_ = positions;
+        }
         strip_.clear();
         stripIndices_.clear();
         ExpandLine(world_, style, strip_, stripIndices_);

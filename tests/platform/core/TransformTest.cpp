@@ -50,6 +50,12 @@ TEST(Transform, WorldAndLocalUnderARotatedScaledParent) {
     ExpectNear(c.forward(), {0, 0, 1});
     ExpectNear(parent->transform().InverseTransformPoint({1, 4, 0}), {1, 0, 0});
     ExpectNear(parent->transform().TransformDirection({1, 0, 0}), {0, 1, 0});
+    parent->transform().setLocalScale({2, 3, 1});  // a vector is scaled and turned as a point, not moved
+    c.setLocalEulerAngles({0, 0, 30});
+    for (Vector3 v : {Vector3{1, 0, 0}, Vector3{0.5f, -2, 1}})
+        ExpectNear(c.TransformVector(v), c.TransformPoint(v) - c.TransformPoint({}));
+    parent->transform().setLocalScale({2, 2, 2});
+    c.setLocalEulerAngles({});
     ExpectNear(parent->transform().InverseTransformDirection({0, 1, 0}), {1, 0, 0});
 
     c.setPosition({5, 5, 0});
