@@ -17,6 +17,7 @@ SDL_Surface* Picture() { return SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeigh
 
 TEST(KeptBlocks, APictureLetGoLendsItsMemoryToTheNextOfItsSize) {
     KeepLargeSdlBlocks();
+    TexturesInSdlMemory(true);
     SDL_Surface* decoded = Picture();
     ASSERT_NE(decoded, nullptr);
     std::memset(decoded->pixels, 0xab, size_t(decoded->pitch) * kHeight);
@@ -41,6 +42,7 @@ TEST(KeptBlocks, APictureLetGoLendsItsMemoryToTheNextOfItsSize) {
 
 TEST(KeptBlocks, OnlyTheFrameThreadAndOnlyANearSizeTakeOne) {
     KeepLargeSdlBlocks();
+    TexturesInSdlMemory(true);
     void* block = SDL_malloc(size_t(8) << 20);
     SDL_free(block);
 
@@ -64,7 +66,7 @@ TEST(KeptBlocks, OnlyTheFrameThreadAndOnlyANearSizeTakeOne) {
 
 // A decoding thread puts a block by for the texture of the picture it decoded, one for each
 // size, so that even the first texture of a size takes no fresh memory; for a graphics card,
-// whose textures are not SDL's memory, it puts none by.
+// whose textures are not SDL's memory, it puts none by and the frame thread keeps none.
 TEST(KeptBlocks, ADecodingThreadPutsByOneBlockForEachSizeOfTexture) {
     KeepLargeSdlBlocks();
     TexturesInSdlMemory(true);
@@ -94,6 +96,8 @@ TEST(KeptBlocks, ADecodingThreadPutsByOneBlockForEachSizeOfTexture) {
         SDL_FreeSurface(c);
     }).join();
     EXPECT_EQ(KeptSdlBlocks(), before + 1);  // only the texture's own, freed on the frame thread
+    SDL_free(SDL_malloc(size_t(12) << 20));  // nor one the frame thread lets go now
+    EXPECT_EQ(KeptSdlBlocks(), before + 1);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ void KeptFree(void* block) {
     if (!block) return;
     Kept& k = State();
     const size_t size = malloc_usable_size(block);
-    if (size >= kLarge && size <= kLargest && std::this_thread::get_id() == k.frameThread) {
+    if (k.forTextures && size >= kLarge && size <= kLargest && std::this_thread::get_id() == k.frameThread) {
         std::lock_guard lock(k.mutex);
         // The oldest go first: the newest sizes are the likeliest to come again.
         while (!Room(k, size)) {

@@ -12,7 +12,8 @@ namespace ts {
 void KeepLargeSdlBlocks();
 
 // Frame thread, once its renderer is known: whether textures live in SDL's own memory (the
-// software renderer's do), the only case where blocks put by for them are of use.
+// software renderer's do), the only case where blocks are kept or put by. A graphics driver's
+// textures take libc's memory, which FrameHeap keeps warm instead.
 void TexturesInSdlMemory(bool yes);
 
 // A decoding thread, with a picture decoded: puts by a block for its texture, its pages

@@ -17,6 +17,7 @@
 #include "backends/sdl/AudioOut.h"
 #include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/FileSprite.h"
+#include "backends/sdl/FrameHeap.h"
 #include "backends/sdl/KeptBlocks.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SdlDisplay.h"
@@ -211,7 +212,9 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
         });
     FitScreen();
     SDL_RendererInfo info;
-    TexturesInSdlMemory(SDL_GetRendererInfo(display_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
+    const bool software = SDL_GetRendererInfo(display_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    TexturesInSdlMemory(software);
+    if (!software) WarmFrameHeap();
     renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
     auto relay = std::make_unique<RenderRelay>();
     relay->to = renderOut_.get();

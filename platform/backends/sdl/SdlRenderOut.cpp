@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "backends/sdl/DisplayColor.h"
+#include "backends/sdl/FrameHeap.h"
 #include "backends/sdl/RendererTime.h"
 #include "render/AlignedQuad.h"
 #include "runtime/Log.h"
@@ -255,6 +256,7 @@ void SdlRenderOut::EndFrame() {
     sprites_.EndFrame();
     text_.EndFrame();
     videos_.EndFrame();
+    WarmAtFrameEnd();
 }
 
 void SdlRenderOut::CaptureNextFrame(std::filesystem::path file) { captures_.push_back(std::move(file)); }

@@ -11,6 +11,7 @@
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/FfmpegDecoder.h"
 #include "backends/sdl/FileSprite.h"
+#include "backends/sdl/FrameHeap.h"
 #include "backends/sdl/KeptBlocks.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SoundStream.h"
@@ -34,7 +35,10 @@ void AddPictures(DecodeAhead::Files& files, std::vector<PictureFile> pictures) {
     for (const PictureFile& p : pictures)
         files.emplace_back(p.file.string(), [file = p.file] {
             std::unique_ptr<PicturePixels> pixels = DecodePicture(file);
-            if (pixels->surface) PutByBlockFor(pixels->surface);
+            if (pixels->surface) {
+                PutByBlockFor(pixels->surface);
+                WarmRoomFor(pixels->surface);
+            }
             return pixels;
         });
 }
