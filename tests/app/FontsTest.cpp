@@ -84,8 +84,10 @@ TEST(Fonts, SizesDrawnAfterTheFacesWereOpenedAheadOpenNothingAndDrawTheSame) {
             Drain(*ahead);
         }
         // Queued, then dropped by a reload: the next size opens in the frame and asks again.
-        std::latch hold(1);
-        ahead->Post([&] { hold.wait(); });
+        // The thread held at a task of its own first: a spare is asked for ahead of what is queued.
+        std::latch held(1), hold(1);
+        ahead->Post([&] { held.count_down(), hold.wait(); });
+        held.wait();
         EXPECT_TRUE(fonts.Get(Fonts::kPrimary, 50, false, false));
         ahead->Forget();
         hold.count_down();
