@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kLarge = size_t(256) << 10;  // a 256x256 picture; below, faults cost little
 constexpr size_t kLargest = size_t(16) << 20;
-constexpr int kKept = 12;
+constexpr int kKept = 32;  // a stage's pictures come in many sizes: the bytes are the bound
 constexpr size_t kKeptBytes = size_t(32) << 20;  // room for the largest, so one always fits
 
 struct Kept {
