@@ -42,7 +42,6 @@ bool SameShape(const LineStyle& a, const LineStyle& b) {
            a.cornerVertices == b.cornerVertices && a.loop == b.loop && a.facing == b.facing;
 }
 
-
 // Room at a power of two: a line whose path is made anew now and then, a little longer or
 // shorter each time, soon stops needing more (at once when its points have room for the longest).
 template <class T>
