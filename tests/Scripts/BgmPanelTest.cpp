@@ -14,12 +14,6 @@
 namespace ts::test {
 namespace {
 
-std::string PngHeader() {
-    const unsigned char h[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
-                                 'I',  'H', 'D', 'R', 0,    0,    0,    8,    0, 0, 0, 8};
-    return std::string(reinterpret_cast<const char*>(h), sizeof h);
-}
-
 const char* kStage = R"({"objects": [
   {"name": "Music", "components": [
     {"type": "AudioSource"},
@@ -54,8 +48,8 @@ protected:
                    {{"Audio/Music/One/song.wav", 20},
                     {"Audio/Music/beat.wav", 2},
                     {"Audio/Music/Two/song.wav", 20},
-                    {"Image/UI/Play.png", 0, PngHeader()},
-                    {"Image/UI/Pause.png", 0, PngHeader()}}};
+                    {"Image/UI/Play.png", 0, PngHeader(8, 8)},
+                    {"Image/UI/Pause.png", 0, PngHeader(8, 8)}}};
     BgmPanel& panel = f.Get<BgmPanel>("Music");
 };
 

@@ -52,10 +52,16 @@ void WriteMp4(const fs::path& file, double seconds) {
     std::ofstream(file, std::ios::binary) << box("ftyp", "isom") + box("moov", box("mvhd", mvhd));
 }
 
+std::string PngHeader(int width, int height) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (int v : {width, height})
+        for (int shift : {24, 16, 8, 0}) s += char((v >> shift) & 0xff);
+    return s + std::string(5, '\0');
+}
+
 void WritePng(const fs::path& file) {
-    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x64\0\0\0\x64", 24);  // 100 x 100
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << header + std::string(5, '\0');
+    std::ofstream(file, std::ios::binary) << PngHeader(100, 100);
 }
 
 StageFixture::StageFixture(const std::string& stageJson, const std::vector<Asset>& assets) {

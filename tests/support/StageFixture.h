@@ -17,6 +17,8 @@ namespace ts::test {
 
 // A silent PCM WAV file of `seconds` (16-bit mono, 8 kHz).
 void WriteWav(const std::filesystem::path& file, double seconds);
+// A PNG's signature and header chunk for a picture of that size: all that headers are read for.
+std::string PngHeader(int width, int height);
 // A PNG header of a 100 x 100 picture, which is all the null backend reads.
 void WritePng(const std::filesystem::path& file);
 // The smallest MP4 that says it lasts `seconds`: a header with no pictures.

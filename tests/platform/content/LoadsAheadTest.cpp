@@ -9,22 +9,16 @@
 #include "platform/content/TempFolder.h"
 #include "platform/render/TestScene.h"
 #include "render/Sprite.h"
+#include "support/StageFixture.h"
 
 namespace ts::test {
 namespace {
 
-std::string Png(int w, int h) {
-    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (int v : {w, h})
-        for (int shift : {24, 16, 8, 0}) s += char((v >> shift) & 0xff);
-    return s + std::string(5, '\0');
-}
-
 TEST(LoadsAhead, TheFirstLoadTakesWhatWasMadeUntilTheStageIsUnloaded) {
     TestScene scene;
     TempFolder folder;
-    folder.Write("Image/A.png", Png(30, 10));
-    folder.Write("Image/B.png", Png(40, 10));
+    folder.Write("Image/A.png", PngHeader(30, 10));
+    folder.Write("Image/B.png", PngHeader(40, 10));
     folder.Write("Image/Broken.png", "\x89PNG cut");
     ASSERT_TRUE(LoadStageText(scene.stage, R"({"objects": []})", "stage.json", folder.path()).errors.empty());
     Resources& r = *Resources::Of(scene.stage);
@@ -40,7 +34,7 @@ TEST(LoadsAhead, TheFirstLoadTakesWhatWasMadeUntilTheStageIsUnloaded) {
     EXPECT_FALSE(made[1]);
     EXPECT_FALSE(made[2]);
 
-    folder.Write("Image/A.png", Png(99, 99));  // changed after it was made: the made one is taken
+    folder.Write("Image/A.png", PngHeader(99, 99));  // changed after it was made: the made one is taken
     std::shared_ptr<Sprite> a = r.Load<Sprite>("Image/A");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->pixelWidth, 30);
@@ -48,7 +42,7 @@ TEST(LoadsAhead, TheFirstLoadTakesWhatWasMadeUntilTheStageIsUnloaded) {
     EXPECT_EQ(a->resourcePath, "Image/A");
     EXPECT_EQ(r.Load<Sprite>("Image/A"), a);
     int sprites = 0;
-    r.ForEachLoaded([&](const Asset& loaded) { sprites += &loaded == a.get(); });
+    r.ForEachLoaded([&](const ts::Asset& loaded) { sprites += &loaded == a.get(); });
     EXPECT_EQ(sprites, 1);
     EXPECT_FALSE(r.Load<Sprite>("Image/Missing"));
     EXPECT_EQ(scene.log.Count(LogLevel::error), 0u);

@@ -11,6 +11,7 @@
 #include "render/Material.h"
 #include "render/SpriteRenderer.h"
 #include "support/Probe.h"
+#include "support/StageFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,6 @@ private:
     fs::path dir_;
 };
 
-std::string Png(int w, int h) {
-    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (int v : {w, h})
-        for (int shift : {24, 16, 8, 0}) s += char((v >> shift) & 0xff);
-    return s + std::string(5, '\0');
-}
-
 std::string Jpeg(int w, int h) {
     std::string s("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);  // start of image, APP0
     s += std::string("\xff\xc0\0\x11\x08", 5);                                    // frame header, 8-bit
@@ -56,7 +50,7 @@ std::string Jpeg(int w, int h) {
 TEST(SpriteDecoding, ReadsTheSizeFromPngAndJpegHeaders) {
     TestScene scene;
     StageFolder folder;
-    folder.Write("Image/UI/Play.png", Png(300, 120));
+    folder.Write("Image/UI/Play.png", PngHeader(300, 120));
     folder.Write("Image/Skill/XuSkill1.jpg", Jpeg(640, 360));
     folder.Write("Image/Broken.png", "\x89PNG but nothing after");
     ASSERT_TRUE(folder.Load(scene, R"({"objects": []})").errors.empty());
@@ -82,10 +76,10 @@ TEST(SpriteDecoding, ReadsTheSizeFromPngAndJpegHeaders) {
 TEST(SpriteDecoding, PicturesAboveTheLimitAreRefusedByTheirHeader) {
     TestScene scene;
     StageFolder folder;
-    folder.Write("Image/Huge.png", Png(60000, 60000));
+    folder.Write("Image/Huge.png", PngHeader(60000, 60000));
     folder.Write("Image/Wide.jpg", Jpeg(20000, 16));
-    folder.Write("Image/Large.png", Png(16384, 8192));  // within each side, above 64 megapixels
-    folder.Write("Image/Edge.png", Png(16384, 4096));
+    folder.Write("Image/Large.png", PngHeader(16384, 8192));  // within each side, above 64 megapixels
+    folder.Write("Image/Edge.png", PngHeader(16384, 4096));
     ASSERT_TRUE(folder.Load(scene, R"({"objects": []})").errors.empty());
     Resources& r = *Resources::Of(scene.stage);
     EXPECT_TRUE(r.Load<Sprite>("Image/Edge"));
@@ -104,7 +98,7 @@ TEST(MaterialFiles, AreSharedAssetsThatStageFilesName) {
                  R"({"shader": "Toystage/Directional Alpha Fade", "floats": {"_DirectionalAlphaFadeFade": 3.8}})");
     folder.Write("Materials/Plain.material.json", R"({"shader": "Sprites/Default"})");
     folder.Write("Materials/Odd.material.json", R"({"shader": "Standard"})");
-    folder.Write("Image/Light.png", Png(100, 100));
+    folder.Write("Image/Light.png", PngHeader(100, 100));
     StageLoadResult load = folder.Load(scene, R"({"objects": [
         {"name": "Light", "components": [{"type": "SpriteRenderer", "sprite": "Image/Light",
                                           "material": "Materials/LightArea", "sortingOrder": 3}]},
@@ -151,7 +145,7 @@ TS_REGISTER_TYPE(Framer)
 TEST(AssetArguments, AHookGivesAnOperationThePictureItsPathNames) {
     TestScene scene;
     StageFolder folder;
-    folder.Write("Image/Logo/X.png", Png(64, 64));
+    folder.Write("Image/Logo/X.png", PngHeader(64, 64));
     StageLoadResult r = folder.Load(scene, R"({"objects": [
       {"name": "Ring", "components": [{"type": "Framer"}]},
       {"name": "Button", "components": [{"type": "Everything", "onPoke": [
