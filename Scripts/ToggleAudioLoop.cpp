@@ -38,7 +38,7 @@ void ToggleAudioLoop::OnToggleChanged(bool isOn) {
     if (audioSource) audioSource->loop = isOn;
     if (Preferences* p = Preferences::Of(stage())) {
         p->SetInt(loopToggleKey, isOn ? 1 : 0);
-        p->Save();
+        p->SaveInBackground();
     }
 }
 

@@ -37,7 +37,7 @@ void ToggleSaver::OnDestroyed() {
 void ToggleSaver::OnToggleValueChanged(bool isOn) {
     if (Preferences* p = Preferences::Of(stage())) {
         p->SetInt(saveKey, isOn ? 1 : 0);
-        p->Save();
+        p->SaveInBackground();
     }
     Log::Info(std::string("Toggle状态已保存: ") + Said(isOn), this);
 }
@@ -47,7 +47,7 @@ void ToggleSaver::ManualSaveToggleState() {
     const bool on = targetToggle->isOn();
     if (Preferences* p = Preferences::Of(stage())) {
         p->SetInt(saveKey, on ? 1 : 0);
-        p->Save();
+        p->SaveInBackground();
     }
     Log::Info(std::string("手动保存完成，状态: ") + Said(on), this);
 }
@@ -55,7 +55,7 @@ void ToggleSaver::ManualSaveToggleState() {
 void ToggleSaver::ClearSavedState() {
     if (Preferences* p = Preferences::Of(stage())) {
         p->DeleteKey(saveKey);
-        p->Save();
+        p->SaveInBackground();
     }
     Log::Info("已清除保存的Toggle状态", this);
 }

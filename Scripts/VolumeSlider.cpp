@@ -41,7 +41,7 @@ void VolumeSlider::SavePending() {
     if (!saving_) return;
     StopRoutine(saving_);
     saving_ = {};
-    if (Preferences* p = Preferences::Of(stage())) p->Save();
+    if (Preferences* p = Preferences::Of(stage())) p->SaveInBackground();
 }
 
 void VolumeSlider::InitializeUI() {
@@ -71,7 +71,7 @@ void VolumeSlider::SetVolume(float value) {
 Routine VolumeSlider::SaveSoon() {
     co_await Seconds(kSaveDelay);
     saving_ = {};
-    if (Preferences* p = Preferences::Of(stage())) p->Save();
+    if (Preferences* p = Preferences::Of(stage())) p->SaveInBackground();
 }
 
 void VolumeSlider::ResetToDefault() { SetVolume(defaultVolume); }

@@ -5,17 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "content/AtomicWrite.h"
 #include "core/Stage.h"
 #include "runtime/Log.h"
+#include "runtime/Threads.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -77,6 +84,72 @@ std::string Timestamp() {
 
 }  // namespace
 
+// The store's writing thread. At most one text waits for it, the newest.
+struct Preferences::Writer {
+    explicit Writer(fs::path to) : file(std::move(to)), thread([this] { Run(); }) {}
+    ~Writer() {  // what waits is written first
+        {
+            std::lock_guard lock(m);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void Hand(std::string text) {
+        {
+            std::lock_guard lock(m);
+            waiting = std::move(text);
+        }
+        wake.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(m);
+        idle.wait(lock, [this] { return !waiting && !writing; });
+    }
+    // Values not known to be on disk: waiting, being written, or written in vain.
+    bool holding() const {
+        std::lock_guard lock(m);
+        return waiting || writing || (outcome && !outcome->empty());
+    }
+    // How the last write since the last call ended: empty when it reached the file; none when
+    // no write has ended since.
+    std::optional<std::string> TakeOutcome() {
+        std::lock_guard lock(m);
+        ended = false;
+        return std::exchange(outcome, std::nullopt);
+    }
+
+    const fs::path file;
+    std::atomic<bool> ended{false};  // looked at every frame, without the lock
+
+private:
+    void Run() {
+        std::unique_lock lock(m);
+        for (;;) {
+            wake.wait(lock, [this] { return waiting || stop; });
+            if (!waiting) return;
+            std::string text = std::move(*waiting);
+            waiting.reset();
+            writing = true;
+            lock.unlock();
+            std::string error;
+            const bool ok = WriteAtomically(file, text, error);
+            lock.lock();
+            writing = false;
+            outcome = ok ? std::string() : error;
+            ended = true;
+            idle.notify_all();
+        }
+    }
+
+    mutable std::mutex m;
+    std::condition_variable wake, idle;
+    std::optional<std::string> waiting;
+    bool writing = false, stop = false;
+    std::optional<std::string> outcome;
+    std::thread thread;  // last: it starts once the rest is ready
+};
+
 Preferences::Preferences(fs::path file) : file_(std::move(file)) { Load(); }
 
 Preferences::~Preferences() { Save(); }
@@ -97,6 +170,11 @@ fs::path Preferences::DefaultFile() {
 Preferences* Preferences::Of(const Stage& stage) { return stage.service<Preferences>(); }
 
 Preferences& Preferences::Install(Stage& stage, fs::path file) {
+    // Whichever store the stage has then, each frame tells how its saves in the background ended.
+    if (!Of(stage))
+        stage.OnPhase(FramePhase::input, [&stage] {
+            if (Preferences* p = Of(stage)) p->TakeBackgroundOutcome();
+        });
     return stage.SetService(std::make_unique<Preferences>(std::move(file)));
 }
 
@@ -250,32 +328,74 @@ void Preferences::DeleteKey(std::string_view key) {
 
 void Preferences::OnSaved(std::function<void()> hook) { SavedHook() = std::move(hook); }
 
-bool Preferences::Save() {
-    if (file_.empty() || !dirty_) return true;
-    std::string error = blocked_;
-    if (blocked_.empty()) {
-        Json values = Json::object();
-        for (const auto& [key, entry] : values_) {
-            if (auto* f = std::get_if<float>(&entry))
-                values[key] = {{"float", *f}};
-            else if (auto* i = std::get_if<int>(&entry))
-                values[key] = {{"int", *i}};
-            else
-                values[key] = {{"string", std::get<std::string>(entry)}};
-        }
-        Json j = {{"format", kFormat}, {"values", values}};
-        // Keys and strings that are not UTF-8 are written with replacement characters.
-        std::string text = j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-        if (WriteAtomically(file_, text, error)) {
-            dirty_ = false;
-            failureReported_ = false;
-            if (SavedHook()) SavedHook()();
-            return true;
-        }
+std::string Preferences::Text() const {
+    Json values = Json::object();
+    for (const auto& [key, entry] : values_) {
+        if (auto* f = std::get_if<float>(&entry))
+            values[key] = {{"float", *f}};
+        else if (auto* i = std::get_if<int>(&entry))
+            values[key] = {{"int", *i}};
+        else
+            values[key] = {{"string", std::get<std::string>(entry)}};
     }
+    Json j = {{"format", kFormat}, {"values", values}};
+    // Keys and strings that are not UTF-8 are written with replacement characters.
+    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+void Preferences::Saved() {
+    failureReported_ = false;
+    if (SavedHook()) SavedHook()();
+}
+
+void Preferences::Failed(const std::string& error) {
+    dirty_ = true;  // the next save tries again
     if (!failureReported_) Log::Error(file_.string() + ": preferences not saved: " + error);
     failureReported_ = true;
+}
+
+void Preferences::TakeBackgroundOutcome() {
+    if (!writer_ || !writer_->ended) return;
+    std::optional<std::string> outcome = writer_->TakeOutcome();
+    if (!outcome) return;
+    if (outcome->empty())
+        Saved();
+    else
+        Failed(*outcome);
+}
+
+bool Preferences::unsaved() const { return !file_.empty() && (dirty_ || (writer_ && writer_->holding())); }
+
+void Preferences::WaitForSaves() {
+    if (!writer_) return;
+    writer_->Wait();
+    TakeBackgroundOutcome();
+}
+
+bool Preferences::Save() {
+    if (file_.empty()) return true;
+    WaitForSaves();
+    if (!dirty_) return true;
+    std::string error = blocked_;
+    if (blocked_.empty() && WriteAtomically(file_, Text(), error)) {
+        dirty_ = false;
+        Saved();
+        return true;
+    }
+    Failed(error);
     return false;
+}
+
+void Preferences::SaveInBackground() {
+    if (!kThreads || file_.empty() || !blocked_.empty()) {
+        Save();
+        return;
+    }
+    TakeBackgroundOutcome();
+    if (!dirty_) return;
+    if (!writer_) writer_ = std::make_unique<Writer>(file_);
+    writer_->Hand(Text());
+    dirty_ = false;
 }
 
 }  // namespace ts

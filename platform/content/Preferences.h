@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +18,9 @@ class Stage;
 // - Save writes a temporary file beside the real one, flushes it to the disk and renames it
 //   over the real one, so a crash leaves the old file or the new one, never a torn one. The
 //   destructor saves what was not saved yet: the settings survive quitting.
+// - A control that saves on every change saves in the background: flushing to the disk can
+//   take longer than a frame (far longer on a phone's flash), so a thread of the store's own
+//   does it, the same way, while the frame goes on.
 // - A file that reads but is not a preferences file is moved aside to
 //   "<file>.corrupt-<date>-<time>", reported once with both paths, and the defaults apply.
 //   When it cannot even be moved, the store keeps its hands off it: nothing is saved over it.
@@ -53,12 +57,20 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
 
-    // True when everything is on disk (or there is no file to keep it in).
+    // Writes now, after any save in the background, and waits for the disk; true when
+    // everything is on disk (or there is no file to keep it in).
     bool Save();
-    // Something set since the last save waits for a file to go to.
-    bool unsaved() const { return dirty_ && !file_.empty(); }
-    // Called after each save that reached the file, for the whole process: the web build
-    // copies the file into the browser's storage then.
+    // Hands the values to the store's writing thread and returns at once. Saves reach the file
+    // in order, the newest in place of any still waiting. How one ended is told on the frame
+    // thread at the next frame: a failure is reported as Save reports it, and leaves the values
+    // unsaved. Without threads this is Save.
+    void SaveInBackground();
+    // Waits until the writing thread has written what it was handed, and tells how that ended.
+    void WaitForSaves();
+    // Something set since the last save waits for a file to go to, or is on its way there.
+    bool unsaved() const;
+    // Called on the frame thread after each save that reached the file, for the whole process:
+    // the web build copies the file into the browser's storage then.
     static void OnSaved(std::function<void()> hook);
     const std::filesystem::path& file() const { return file_; }
 
@@ -71,12 +83,18 @@ private:
     template <class T>
     T Get(std::string_view key, T fallback) const;
     void Put(std::string_view key, Entry value);
+    std::string Text() const;
+    void Saved();
+    void Failed(const std::string& error);
+    void TakeBackgroundOutcome();
 
+    struct Writer;
     std::filesystem::path file_;
     std::map<std::string, Entry, std::less<>> values_;
     bool dirty_ = false;
     std::string blocked_;           // why the file there is not ours to overwrite; empty: it is
     bool failureReported_ = false;  // until the next save that works
+    std::unique_ptr<Writer> writer_;  // started by the first save in the background
 };
 
 }  // namespace ts

@@ -38,6 +38,11 @@ struct SettingsRun {
         for (int i = 0; i < int(seconds * 60 + 0.5); ++i) f.stage.Step(Stage::kFixedStep);
     }
     Preferences& prefs() { return *Preferences::Of(f.stage); }
+    // The file as the next run would read it, once the saves in the background are written.
+    Preferences Stored() {
+        prefs().WaitForSaves();
+        return Preferences(prefs().file());
+    }
     StageFixture f{kStage};
     Slider& slider = f.Get<Slider>("Canvas/Volume");
     AudioSource& music = f.Get<AudioSource>("Music");
@@ -62,12 +67,12 @@ TEST_F(Settings, FirstRunDefaultsThenAChangedVolumeSurvivesAKill) {
         run.Step(1);
         run.slider.SetValue(0.25f);  // the handler: the channel and the store at once...
         EXPECT_FLOAT_EQ(run.music.volume, 0.25f);
-        EXPECT_FLOAT_EQ(Preferences(file).GetFloat("GameVolume"), 0.7f);
+        EXPECT_FLOAT_EQ(run.Stored().GetFloat("GameVolume"), 0.7f);
         run.Step(VolumeSlider::kSaveDelay + 0.1);  // ...and the file shortly after
-        EXPECT_FLOAT_EQ(Preferences(file).GetFloat("GameVolume"), 0.25f);
+        EXPECT_FLOAT_EQ(run.Stored().GetFloat("GameVolume"), 0.25f);
         run.slider.SetValue(0.4f);
         run.f.Find("Canvas/Volume").SetActive(false);  // closed before the delay: saved now
-        EXPECT_FLOAT_EQ(Preferences(file).GetFloat("GameVolume"), 0.4f);
+        EXPECT_FLOAT_EQ(run.Stored().GetFloat("GameVolume"), 0.4f);
     }
     SettingsRun again(file);
     EXPECT_FLOAT_EQ(again.slider.value(), 0.4f);
@@ -95,7 +100,7 @@ TEST_F(Settings, TheSwitchAndTheLoopAreStoredAndRestored) {
         EXPECT_TRUE(run.f.log.Contains(LogLevel::info, "Toggle状态已保存: False"));
         run.loop.SetIsOn(false);
         EXPECT_FALSE(run.music.loop);
-        Preferences stored(file);  // each is on disk at once
+        Preferences stored = run.Stored();  // each is on its way to the disk at once
         EXPECT_EQ(stored.GetInt("ToggleState", -1), 0);
         EXPECT_EQ(stored.GetInt("LoopToggleState", -1), 0);
     }
@@ -109,7 +114,7 @@ TEST_F(Settings, TheSwitchAndTheLoopAreStoredAndRestored) {
         EXPECT_TRUE(run.f.log.Contains(LogLevel::info, "手动保存完成，状态: False"));
         saver.ClearSavedState();
         EXPECT_TRUE(run.f.log.Contains(LogLevel::info, "已清除保存的Toggle状态"));
-        EXPECT_FALSE(Preferences(file).HasKey("ToggleState"));
+        EXPECT_FALSE(run.Stored().HasKey("ToggleState"));
     }
     SettingsRun run(file);
     EXPECT_TRUE(run.toggle.isOn());  // cleared: back to its design-time state

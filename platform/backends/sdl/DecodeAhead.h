@@ -14,13 +14,6 @@ struct SDL_Thread;
 
 namespace ts {
 
-// A web build without threads decodes every file on first use, on the frame thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-inline constexpr bool kDecodeAheadThreads = false;
-#else
-inline constexpr bool kDecodeAheadThreads = true;
-#endif
-
 // Decodes files on threads of its own, in the order they are added, so that the frame thread
 // finds a picture or a sound decoded when it first needs it. The frame thread takes a file's
 // result: one a thread is decoding it waits for (that one only); one no thread has started it

@@ -31,6 +31,7 @@
 #include "core/Stage.h"
 #include "input/BackAction.h"
 #include "runtime/Log.h"
+#include "runtime/Threads.h"
 #include "input/PointerInput.h"
 #include "render/Rendering.h"
 #include "render/Screen.h"
@@ -154,7 +155,7 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     stage_.OnPhase(FramePhase::input, [out = std::weak_ptr<AudioOut>(audio_), &stage = stage_] {
         if (auto audio = out.lock()) audio->Step(stage.clock().unscaledDeltaTime());
     });
-    if (kDecodeAheadThreads && options.threads && options.decodeAhead) {
+    if (kThreads && options.threads && options.decodeAhead) {
         ahead_ = std::make_shared<DecodeAhead>(DecodeAhead::DefaultThreads(), kDecodeAheadBudget);
         // After the first frame, so that the start has the machine to itself; again after the
         // first frame of a stage loaded again, whose files may have changed.

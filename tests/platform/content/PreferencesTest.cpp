@@ -219,6 +219,63 @@ TEST_F(PreferencesFile, ValuesThatAreNotNumbersAreRefused) {
     EXPECT_TRUE(Preferences(file).HasKey("bad"));
 }
 
+// A frame goes on while its save is written: what it handed reaches the file in order, the
+// newest last, also when the store goes first; the hook hears of it on the frame thread.
+TEST_F(PreferencesFile, SavesInTheBackgroundReachTheFileNewestLast) {
+    Stage stage;
+    InstallNullBackend(stage);
+    Preferences& p = Preferences::Install(stage, file);
+    std::vector<std::thread::id> heard;
+    Preferences::OnSaved([&heard] { heard.push_back(std::this_thread::get_id()); });
+    for (int i = 1; i <= 40; ++i) {
+        p.SetInt("count", i);
+        p.SetString("padding", std::string(size_t(i) * 500, 'x'));
+        p.SaveInBackground();
+    }
+    for (int frames = 0; heard.empty() && frames < 5000; ++frames) {
+        stage.Step(Stage::kFixedStep);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    p.WaitForSaves();
+    Preferences::OnSaved(nullptr);
+    ASSERT_FALSE(heard.empty());
+    for (std::thread::id id : heard) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_FALSE(p.unsaved());
+    EXPECT_EQ(Preferences(file).GetInt("count"), 40);
+    p.SetInt("count", 41);
+    p.SaveInBackground();  // still on its way when the store goes
+    Preferences::Install(stage, {});
+    EXPECT_EQ(Preferences(file).GetInt("count"), 41);
+    EXPECT_TRUE(Beside(file).empty());
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(PreferencesFile, ASaveInTheBackgroundThatFailsIsReportedOnceAtTheNextFrameAndTriedAgain) {
+    Stage stage;
+    InstallNullBackend(stage);
+    Preferences& p = Preferences::Install(stage, file);
+    dir.Write("toystage", "a file where the folder should be");
+    p.SetInt("ToggleState", 0);
+    p.SaveInBackground();
+    EXPECT_TRUE(log.entries().empty());  // not in the frame that saved
+    for (int frames = 0; log.entries().empty() && frames < 5000; ++frames) {
+        stage.Step(Stage::kFixedStep);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::error, file.string() + ": preferences not saved: cannot make its folder"));
+    EXPECT_TRUE(p.unsaved());
+    p.SetInt("LoopToggleState", 1);
+    p.SaveInBackground();
+    p.WaitForSaves();
+    EXPECT_EQ(log.Count(LogLevel::error), 1u);  // once, until a save works
+    fs::remove(file.parent_path());
+    EXPECT_TRUE(p.Save());
+    EXPECT_FALSE(p.unsaved());
+    Preferences stored(file);
+    EXPECT_EQ(stored.GetInt("ToggleState", -1), 0);
+    EXPECT_EQ(stored.GetInt("LoopToggleState", -1), 1);
+}
+
 TEST(Preferences, TheFileLivesInTheUsersConfigurationFolder) {
     struct Case {
         const char* xdg;
@@ -269,7 +326,10 @@ TEST(PreferencesKill, SaverChild) {
     for (int i = p.GetInt("count") + 1;; ++i) {
         p.SetInt("count", i);
         p.SetString("padding", std::string(size_t(i % 997) * 7, 'x'));
-        p.Save();
+        if (i % 2)
+            p.Save();
+        else
+            p.SaveInBackground();
     }
 }
 
