@@ -8,6 +8,25 @@ namespace {
 
 constexpr float kSame = 1e-6f;  // squared world units: points closer than this are one point
 
+// A strip's vertices come in runs of one fraction along the line (a quad's two at each end, the
+// next quad's first two, a whole fan), so the gradient is asked once a run, not once a vertex.
+class LastColor {
+public:
+    Color At(const Gradient* gradient, float t) {
+        if (!known_ || t != t_) {
+            color_ = gradient ? gradient->Evaluate(t) : Color::white();
+            t_ = t;
+            known_ = true;
+        }
+        return color_;
+    }
+
+private:
+    bool known_ = false;
+    float t_ = 0;
+    Color color_;
+};
+
 struct Segment {
     Vector3 a, b;  // ends
     float ta, tb;  // their fractions of the length
@@ -20,14 +39,15 @@ public:
         : style_(s), vertices_(v), indices_(i), base_(uint32_t(v.size())) {}
 
     float Width(float t) const { return style_.startWidth + (style_.endWidth - style_.startWidth) * t; }
-    Color ColorAt(float t) const { return style_.gradient ? style_.gradient->Evaluate(t) : Color::white(); }
 
     uint32_t Vertex(Vector3 p, float t) {
-        vertices_.push_back({p, ColorAt(t), t});
+        vertices_.push_back({p, color_.At(style_.gradient, t), t});
         return uint32_t(vertices_.size()) - 1 - base_;
     }
     void Triangle(uint32_t a, uint32_t b, uint32_t c) {
-        indices_.insert(indices_.end(), {a + base_, b + base_, c + base_});
+        indices_.push_back(a + base_);  // three pushes cost less than one insert of three
+        indices_.push_back(b + base_);
+        indices_.push_back(c + base_);
     }
 
     void Quad(const Segment& s) {
@@ -65,6 +85,7 @@ private:
     std::vector<StripVertex>& vertices_;
     std::vector<uint32_t>& indices_;
     uint32_t base_;
+    LastColor color_;
 };
 
 }  // namespace
@@ -115,7 +136,8 @@ void ExpandLine(std::span<const Vector3> points, const LineStyle& style, std::ve
 }
 
 void RecolorLine(const Gradient* gradient, std::span<StripVertex> vertices) {
-    for (StripVertex& v : vertices) v.color = gradient ? gradient->Evaluate(v.along) : Color::white();
+    LastColor color;
+    for (StripVertex& v : vertices) v.color = color.At(gradient, v.along);
 }
 
 }  // namespace ts
