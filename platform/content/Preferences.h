@@ -92,8 +92,8 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Entry, std::less<>> values_;
     bool dirty_ = false;
-    std::string blocked_;           // why the file there is not ours to overwrite; empty: it is
-    bool failureReported_ = false;  // until the next save that works
+    std::string blocked_;             // why the file there is not ours to overwrite; empty: it is
+    bool failureReported_ = false;    // until the next save that works
     std::unique_ptr<Writer> writer_;  // started by the first save in the background
 };
 
