@@ -136,7 +136,7 @@ private:
             const bool ok = WriteAtomically(file, text, error);
             lock.lock();
             writing = false;
-            outcome = ok ? std::string() : error;
+            outcome = ok ? std::string() : error.empty() ? "not written" : error;  // empty says it was
             ended = true;
             idle.notify_all();
         }
