@@ -30,11 +30,11 @@
 #include "content/Resources.h"
 #include "core/Stage.h"
 #include "input/BackAction.h"
-#include "runtime/Log.h"
-#include "runtime/Threads.h"
 #include "input/PointerInput.h"
 #include "render/Rendering.h"
 #include "render/Screen.h"
+#include "runtime/Log.h"
+#include "runtime/Threads.h"
 #include "video/VideoSystem.h"
 
 namespace ts {
