@@ -3,7 +3,7 @@
 // relayout.
 #include <benchmark/benchmark.h>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "CircuitFlowLines.h"
 #include "CyberCircuitLines.h"
 #include "MultiLogoList.h"

@@ -1,7 +1,7 @@
 // Frame dispatch, waiting routines and cloning: the engine's hot paths.
 #include <benchmark/benchmark.h>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
 

@@ -1,7 +1,7 @@
 // Lightning lines: the per-frame tick of a large bundle, and the cost of one path.
 #include <benchmark/benchmark.h>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "LightningLines.h"
 #include "backends/null/NullBackend.h"
 #include "core/Stage.h"

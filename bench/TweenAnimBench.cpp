@@ -3,7 +3,7 @@
 // malloc): both must be 0.
 #include <benchmark/benchmark.h>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "anim/Animator.h"
 #include "anim/Animators.h"
 #include "anim/ControllerFile.h"

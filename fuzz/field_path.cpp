@@ -1,5 +1,5 @@
 // The field path of an `expect` step, read on a small stage with objects, records and lists.
-#include "FieldPath.h"
+#include "scripting/FieldPath.h"
 #include "Scratch.h"
 #include "backends/null/NullBackend.h"
 #include "content/StageLoader.h"

@@ -1,5 +1,5 @@
 // An input script.
-#include "InputScript.h"
+#include "scripting/InputScript.h"
 #include "Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "FieldPath.h"
-#include "Options.h"
-#include "Run.h"
+#include "host/Options.h"
+#include "host/Run.h"
+#include "scripting/FieldPath.h"
 #include "backends/null/NullInput.h"
 #include "content/Preferences.h"
 #include "input/BackAction.h"

@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "ScriptPlayer.h"
+#include "scripting/ScriptPlayer.h"
 #include "backends/sdl/RendererTime.h"
 #include "backends/sdl/SdlBackend.h"
 #include "content/StageLoader.h"

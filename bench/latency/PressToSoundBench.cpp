@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "Run.h"
+#include "host/Run.h"
 #include "audio/AudioSystem.h"
 #include "backends/sdl/AudioOut.h"
 #include "backends/sdl/PcmClip.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "StageReload.h"
+#include "authoring/StageReload.h"
 #include "backends/sdl/SdlBackend.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "LineEffect.h"
-#include "ScriptPlayer.h"
+#include "scripting/ScriptPlayer.h"
 #include "backends/null/NullBackend.h"
 #include "backends/sdl/SdlBackend.h"
 #include "content/StageLoader.h"

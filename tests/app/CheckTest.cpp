@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Check.h"
+#include "authoring/Check.h"
 #include "Program.h"
-#include "Run.h"
+#include "host/Run.h"
 #include "platform/content/BrokenStages.h"
 #include "platform/content/TempFolder.h"
 

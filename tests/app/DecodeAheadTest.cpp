@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "MediaFiles.h"
-#include "StageReload.h"
+#include "authoring/StageReload.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/DecodeAhead.h"
 #include "backends/sdl/FfmpegDecoder.h"

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "FrameStats.h"
-#include "Run.h"
+#include "host/Run.h"
+#include "measure/FrameStats.h"
 #include "Shot.h"
 #include "platform/content/TempFolder.h"
 

@@ -2,8 +2,8 @@
 // path for expectations.
 #include <gtest/gtest.h>
 
-#include "FieldPath.h"
-#include "InputScript.h"
+#include "scripting/FieldPath.h"
+#include "scripting/InputScript.h"
 #include "backends/null/NullBackend.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"

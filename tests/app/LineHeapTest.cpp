@@ -6,7 +6,7 @@
 
 #include "CircuitFlowLines.h"
 #include "CyberCircuitLines.h"
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "LightningLines.h"
 #include "backends/null/NullBackend.h"
 #include "core/Stage.h"

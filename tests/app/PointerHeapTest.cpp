@@ -3,7 +3,7 @@
 // firing of the hooks bound to them (calls by name, an object's own operation, code listeners).
 #include <gtest/gtest.h>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "input/Collider2D.h"
 #include "input/Physics2DRaycaster.h"
 #include "input/PointerEvent.h"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LineRendererFollow.h"
-#include "SettingsEdits.h"
+#include "authoring/SettingsEdits.h"
 #include "backends/null/NullBackend.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"

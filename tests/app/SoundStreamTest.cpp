@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 #include "MediaFiles.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/PcmClip.h"

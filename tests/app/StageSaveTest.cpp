@@ -1,7 +1,7 @@
 // Writing design-mode changes back into stage.json: only the changed values' bytes change,
 // new things go in beside their siblings spaced like them, and what the loader does not
 // understand stays where it is.
-#include "StageSave.h"
+#include "authoring/StageSave.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "JsonEdit.h"
+#include "authoring/JsonEdit.h"
 #include "content/StageLoader.h"
 #include "core/RectTransform.h"
 #include "core/Stage.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "MediaFiles.h"
-#include "Run.h"
+#include "host/Run.h"
 #include "platform/content/TempFolder.h"
 #include "render/LineRenderer.h"
 #include "runtime/Log.h"

@@ -1,4 +1,4 @@
-#include "CommandPalette.h"
+#include "authoring/CommandPalette.h"
 
 #include <algorithm>
 #include <cmath>

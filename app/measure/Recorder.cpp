@@ -1,4 +1,4 @@
-#include "Recorder.h"
+#include "measure/Recorder.h"
 
 #include <cmath>
 

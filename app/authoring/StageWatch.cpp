@@ -1,4 +1,4 @@
-#include "StageWatch.h"
+#include "authoring/StageWatch.h"
 
 #include <array>
 #include <chrono>

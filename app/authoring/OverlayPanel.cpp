@@ -1,4 +1,4 @@
-#include "OverlayPanel.h"
+#include "authoring/OverlayPanel.h"
 
 #include <algorithm>
 #include <cmath>

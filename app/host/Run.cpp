@@ -1,12 +1,12 @@
-#include "Run.h"
+#include "host/Run.h"
 
-#include "Check.h"
-#include "CommandPalette.h"
-#include "HeapCount.h"
-#include "OverlayPanel.h"
-#include "Recorder.h"
-#include "StageReload.h"
-#include "StageSave.h"
+#include "authoring/Check.h"
+#include "authoring/CommandPalette.h"
+#include "authoring/OverlayPanel.h"
+#include "authoring/StageReload.h"
+#include "authoring/StageSave.h"
+#include "measure/HeapCount.h"
+#include "measure/Recorder.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "StageSave.h"
+#include "authoring/StageSave.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "JsonEdit.h"
+#include "authoring/JsonEdit.h"
 #include "content/AtomicWrite.h"
 #include "content/FileCheck.h"
 #include "content/StageLoader.h"

@@ -1,4 +1,4 @@
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 
 #include <atomic>
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "DesignCommands.h"
-#include "FrameStats.h"
-#include "Monkey.h"
-#include "Options.h"
-#include "ScriptPlayer.h"
-#include "StageWatch.h"
+#include "authoring/DesignCommands.h"
+#include "authoring/StageWatch.h"
+#include "host/Options.h"
+#include "measure/FrameStats.h"
+#include "scripting/Monkey.h"
+#include "scripting/ScriptPlayer.h"
 #include "core/Stage.h"
 #include "render/DrawList.h"
 

@@ -1,4 +1,4 @@
-#include "Check.h"
+#include "authoring/Check.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "DesignCommands.h"
+#include "authoring/DesignCommands.h"
 
 #include <cctype>
 #include <charconv>

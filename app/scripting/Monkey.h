@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "InputScript.h"
-#include "ScriptPlayer.h"
+#include "scripting/InputScript.h"
+#include "scripting/ScriptPlayer.h"
 #include "math/Vector.h"
 #include "runtime/Ref.h"
 

@@ -1,4 +1,4 @@
-#include "InputScript.h"
+#include "scripting/InputScript.h"
 
 #include <cfloat>
 #include <charconv>

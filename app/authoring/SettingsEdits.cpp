@@ -1,4 +1,4 @@
-#include "SettingsEdits.h"
+#include "authoring/SettingsEdits.h"
 
 #include "core/Stage.h"
 #include "reflect/JsonText.h"

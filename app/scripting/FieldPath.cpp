@@ -1,4 +1,4 @@
-#include "FieldPath.h"
+#include "scripting/FieldPath.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "Options.h"
+#include "host/Options.h"
 
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-#include "DesignCommands.h"
+#include "authoring/DesignCommands.h"
 
 namespace ts {
 

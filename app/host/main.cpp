@@ -1,9 +1,9 @@
 // toystage: runs a stage folder in a window, or headless.
 #include <cstdio>
 
-#include "Check.h"
-#include "Options.h"
-#include "Run.h"
+#include "authoring/Check.h"
+#include "host/Options.h"
+#include "host/Run.h"
 
 int main(int argc, char** argv) {
     ts::CommandLine line = ts::ParseCommandLine(argc, argv, TOYSTAGE_DEMO_STAGE);

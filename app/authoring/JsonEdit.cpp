@@ -1,4 +1,4 @@
-#include "JsonEdit.h"
+#include "authoring/JsonEdit.h"
 
 #include <algorithm>
 #include <cmath>

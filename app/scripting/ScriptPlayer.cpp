@@ -1,10 +1,10 @@
-#include "ScriptPlayer.h"
+#include "scripting/ScriptPlayer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
-#include "FieldPath.h"
+#include "scripting/FieldPath.h"
 #include "audio/AudioSystem.h"
 #include "backends/null/NullInput.h"
 #include "core/Stage.h"

@@ -1,6 +1,6 @@
-#include "StageReload.h"
+#include "authoring/StageReload.h"
 
-#include "SettingsEdits.h"
+#include "authoring/SettingsEdits.h"
 #include "anim/Animators.h"
 #include "content/FileCheck.h"
 #include "content/Resources.h"

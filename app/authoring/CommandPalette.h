@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DesignCommands.h"
+#include "authoring/DesignCommands.h"
 #include "runtime/Ref.h"
 #include "math/Vector.h"
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "InputScript.h"
+#include "scripting/InputScript.h"
 #include "math/Vector.h"
 
 namespace ts {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Options.h"
+#include "host/Options.h"
 #include "runtime/Log.h"
 
 namespace ts {

@@ -1,10 +1,10 @@
-#include "FrameStats.h"
+#include "measure/FrameStats.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
 
-#include "HeapCount.h"
+#include "measure/HeapCount.h"
 
 namespace ts {
 namespace {

@@ -1,9 +1,9 @@
-#include "Monkey.h"
+#include "scripting/Monkey.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "FieldPath.h"
+#include "scripting/FieldPath.h"
 #include "backends/null/NullInput.h"
 #include "core/Stage.h"
 #include "input/Collider2D.h"
