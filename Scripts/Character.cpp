@@ -46,6 +46,10 @@ TS_REGISTER_TYPE(Character)
 
 void Character::OnFirstFrame() { audioSource = GetComponent<AudioSource>(); }
 
+void Character::OnDestroyed() {
+    if (Morvane* device = Morvane::instance.get()) device->KeepFormCode(*this);
+}
+
 void Character::Test() { Morvane::instance->ToSetHenshinLine(); }
 
 void Character::PlayCharVoice() { Tip::instance->Speak(audioClipsV, vIndex); }

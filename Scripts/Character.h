@@ -53,6 +53,7 @@ public:
 
 protected:
     void OnFirstFrame() override;
+    void OnDestroyed() override;
 };
 
 }  // namespace ts

@@ -307,10 +307,19 @@ void Morvane::ExitBaoZou() {
 
 void Morvane::HuiFu() {
     if (curCard && curCard->Trans2 == "Xzdun") Show(enterBaozou, true);
-    // A hero destroyed since has no form code left to read: it counts as not "Xcy".
-    Character* hero = curChar.get();
-    SetCurXLineBg(hero && hero->Trans == "Xcy" ? xlineRainbowbg : xlineYellowbg);
+    SetCurXLineBg(CurCharTrans() == "Xcy" ? xlineRainbowbg : xlineYellowbg);
     if (curChar) TriggerAll4PAnimators(curChar->itemPos, "exit");
+}
+
+std::string Morvane::CurCharTrans() const {
+    if (const Character* hero = curChar.get()) return hero->Trans;
+    return !curChar.empty() && curChar.handle() == leftHero_ ? leftHeroTrans_ : std::string();
+}
+
+void Morvane::KeepFormCode(const Character& leaving) {
+    if (curChar.handle() != leaving.handle()) return;
+    leftHero_ = leaving.handle();
+    leftHeroTrans_ = leaving.Trans;
 }
 
 void Morvane::TriggerAll4PAnimators(Ref<Transform> root, const std::string& trigger) {

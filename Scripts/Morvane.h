@@ -103,6 +103,10 @@ public:
     void EnterBaoZou();
     void ExitBaoZou();
     void HuiFu();
+    // The form code of `curChar`, also once that hero is destroyed: the hero's own, kept when
+    // it goes (Character tells the device), for a HuiFu that comes due after it.
+    std::string CurCharTrans() const;
+    void KeepFormCode(const Character& leaving);
     void SetCurXLineBg(Ref<GameObject> bg);
     void TriggerAll4PAnimators(Ref<Transform> root, const std::string& trigger);
     static void FindAllByName(Transform& parent, const std::string& name, std::vector<Transform*>& results);
@@ -137,6 +141,8 @@ protected:
 private:
     enum class Shown { start, deviceAndHero, heroAlone, away } shown_ = Shown::start;
     bool partnerShownAtStart_ = true;
+    Handle leftHero_;            // the last current hero destroyed, and its form code
+    std::string leftHeroTrans_;
     Ref<GameObject> charEffect_;  // the card's emblem of the running armour sequence, until it breaks
     void RestoreStartLayout();
     void ShowLayout(Shown layout);

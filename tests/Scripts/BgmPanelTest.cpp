@@ -96,6 +96,23 @@ TEST_F(MusicPanel, SwitchingTracks) {
     EXPECT_FALSE(panel.haveChanged);
 }
 
+TEST_F(MusicPanel, KeepPlayOrPauseStartsOnlyATrackChosenWhilePlaying) {
+    Choose("Canvas/A");
+    panel.KeepPlayOrPause();  // not playing: a chosen track waits
+    EXPECT_EQ(f.audio().StartCount(), 0u);
+    panel.isPlayBgm = true;  // playing, as a stage may set it, with the chosen track not started
+    panel.KeepPlayOrPause();
+    EXPECT_EQ(f.audio().StartCount("Audio/Music/One/song"), 1u);
+    EXPECT_FALSE(panel.haveChanged);
+    EXPECT_EQ(Button(), "Image/UI/Pause");
+    Step(1);
+    Choose("Canvas/A");  // the track playing, chosen again: marked, and it goes on
+    EXPECT_TRUE(panel.haveChanged);
+    panel.KeepPlayOrPause();
+    EXPECT_EQ(f.audio().StartCount(), 1u);
+    EXPECT_NEAR(Position(), 1, 0.05);
+}
+
 TEST_F(MusicPanel, SeekingWhilePlaying) {
     Choose("Canvas/B");
     panel.SetBgmTime(1);  // not started: nothing to seek, and no clip length read

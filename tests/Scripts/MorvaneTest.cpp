@@ -164,6 +164,17 @@ TEST_F(Device, RecoveryOffersRampageAgainOnlyForAnXzdunCard) {
     EXPECT_FALSE(Active("Canvas/EnterBaozou")) << "a removed card offers nothing";
 }
 
+TEST_F(Device, RecoveryReadsTheFormCodeOfTheHeroThatWasCurrentEvenOnceItIsGone) {
+    ToHero();
+    Hero().Trans = "Xcy";
+    device.ExitBaoZou();
+    f.stage.Destroy(&Hero().gameObject());
+    f.stage.Step(2.0);
+    EXPECT_FALSE(device.curChar);
+    EXPECT_TRUE(Active("Device/RainbowBg")) << "the gone hero's form code, not a guess";
+    EXPECT_FALSE(Active("Device/YellowBg"));
+}
+
 TEST_F(Device, RampageFiresOnEvery4pInPreOrderWithTheNearestController) {
     ToHero();
     Transform& items = *Hero().itemPos;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "Armor.h"
+#include "CameraShake.h"
 #include "DestoryEffect.h"
+#include "FollowActive.h"
 #include "LongPressItem.h"
 #include "SetMaskAni.h"
+#include "render/SpriteRenderer.h"
 #include "anim/TriggerLog.h"
 #include "backends/null/NullInput.h"
 #include "support/StageFixture.h"
@@ -73,7 +78,13 @@ constexpr const char* kEffectStage = R"({"objects": [
   {"name": "Both", "components": [{"type": "DestoryEffect", "waitToDes": true, "waitToDisa": true, "waitTime": 1}]},
   {"name": "HideThenGo", "components": [{"type": "DestoryEffect", "waitToDisa": true, "waitTime": 1,
     "DestroyOnDisable": true}]},
-  {"name": "Masked", "components": [{"type": "Animator"}, {"type": "SetMaskAni"}]}]})";
+  {"name": "Masked", "components": [{"type": "Animator"}, {"type": "SetMaskAni"}]},
+  {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+   "components": [{"type": "Camera"}, {"type": "CameraShake"}]},
+  {"name": "Piece", "components": [{"type": "SpriteRenderer", "maskInteraction": "VisibleInsideMask"},
+    {"type": "Armor", "spriteRenderer": "Piece"}]},
+  {"name": "Bare", "components": [{"type": "Armor"}]},
+  {"name": "Gate", "active": false, "components": [{"type": "FollowActive"}]}]})";
 
 TEST(DestoryEffect, RemovesItsObjectAtItsTime) {
     StageFixture f{kEffectStage};
@@ -117,6 +128,54 @@ TEST(DestoryEffect, StartEventLogsBeforeItsHookAndSetMaskAniFiresItsTriggerOnce)
     masked.SetActive(false);
     masked.SetActive(true);
     EXPECT_EQ(TriggerLog::Of(f.stage).Fired(), (std::vector<std::string>{"1"})) << "on creation only";
+}
+
+TEST(DestoryEffect, TheLongShakesLastTheirTimeAndEndAtRest) {
+    StageFixture f{kEffectStage};
+    f.stage.Step(Stage::kFixedStep);
+    auto& fx = f.Get<DestoryEffect>("Hide");
+    Transform& camera = f.Find("Main Camera").transform();
+    const struct {
+        void (DestoryEffect::*op)();
+        float amount, seconds;
+    } cases[] = {{&DestoryEffect::ToShake2s, 0.2f, 2}, {&DestoryEffect::ToShake4s, 0.1f, 4}};
+    for (const auto& c : cases) {
+        (fx.*c.op)();
+        EXPECT_EQ(CameraShake::instance->shakeAmount, c.amount);
+        EXPECT_EQ(CameraShake::instance->shakeDuration, c.seconds);
+        float farthest = 0;
+        for (double t = 0; t < c.seconds - 0.1; t += Stage::kFixedStep) {
+            f.stage.Step(Stage::kFixedStep);
+            farthest = std::max(farthest, (camera.position() - Vector3{0, 0, -10}).Magnitude());
+        }
+        EXPECT_TRUE(CameraShake::instance->isShaking) << c.seconds << " s";
+        EXPECT_GT(farthest, c.amount / 4);
+        EXPECT_LE(farthest, c.amount + 1e-5f);
+        f.stage.Step(0.2);
+        EXPECT_EQ(camera.position(), (Vector3{0, 0, -10}));
+    }
+}
+
+TEST(Armor, SetNoMaskDrawsThePieceWholeAndAPieceWithoutASpriteIsLeftAlone) {
+    StageFixture f{kEffectStage};
+    f.Get<Armor>("Piece").SetNoMask();
+    EXPECT_EQ(f.Get<SpriteRenderer>("Piece").maskInteraction, SpriteMaskInteraction::None);
+    f.Get<Armor>("Bare").SetNoMask();
+    EXPECT_EQ(f.log.Count(LogLevel::error), 0u);
+}
+
+TEST(FollowActive, FiresItsHooksOnEachShowingAndHiding) {
+    StageFixture f{kEffectStage};
+    auto& gate = f.Get<FollowActive>("Gate");
+    std::vector<std::string> fired;
+    gate.EnableEvent.AddListener([&](const Value&) { fired.push_back("enable"); });
+    gate.DisableEvent.AddListener([&](const Value&) { fired.push_back("disable"); });
+    GameObject& object = f.Find("Gate");
+    object.SetActive(true);
+    object.SetActive(false);
+    object.SetActive(true);
+    gate.enabled = false;
+    EXPECT_EQ(fired, (std::vector<std::string>{"enable", "disable", "enable", "disable"}));
 }
 
 }  // namespace

@@ -131,6 +131,25 @@ TEST_F(Videos, AVideoThatNeverPlaysCanStillBeLeft) {
     EXPECT_FALSE(Blocked());
 }
 
+TEST_F(Videos, WaitToPlayStartsThePreloadedVideoAfterItsTime) {
+    video.PreloadVideo("Xu", false);
+    video.StartRoutine(video.waitToPlay(0.5f));
+    f.stage.Step(0.45);
+    EXPECT_TRUE(player.isPrepared());
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(Blocked());
+    f.stage.Step(0.1);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_TRUE(Blocked());
+    EXPECT_EQ(f.log.Count(LogLevel::error), 0u) << "prepared by then";
+
+    video.Skip();
+    video.StartRoutine(video.waitToPlay(0.2f));  // nothing preloaded since the stop: nothing
+    f.stage.Step(0.3);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(Blocked());
+}
+
 TEST_F(Videos, FreeVideoCounterRuns1234234) {
     std::vector<int> counts;
     std::vector<bool> plays;
