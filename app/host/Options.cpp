@@ -10,13 +10,16 @@ namespace ts {
 
 const char* const kUsage =
     "usage: toystage [options] [STAGE_DIR]\n"
-    "       toystage check [--strict] [--json] [STAGE_DIR]\n"
+    "       toystage check [--strict] [--json] [--layout [--screens WxH[@D],...]] [STAGE_DIR]\n"
     "       toystage --design [--run Path:Type.Operation]... [--save] [STAGE_DIR]\n"
     "\n"
     "Runs a stage folder (default: the bundled demo stage) in a window. check loads it and\n"
     "every file it names without a window and prints each problem as file: /json/pointer:\n"
     "message, then a count; it fails on errors, and on warnings too with --strict; --json\n"
-    "prints the problems as a list of {file, pointer, level, message}.\n"
+    "prints the problems as a list of {file, pointer, level, message}. --layout lays the stage\n"
+    "out on a phone both ways up and a tablet both ways (or the --screens given, D pixels a dp),\n"
+    "opens each hidden panel in turn and reports every control whose hit area is under 48 dp,\n"
+    "off the screen or covered by another control or a caption (docs/stage-format.md).\n"
     "--design opens the stage without playing it: only what runs while a stage is edited\n"
     "runs, and F2 (or the Commands button) lists the components' design-time commands\n"
     "(docs/design-mode.md).\n"
@@ -68,6 +71,30 @@ bool Parse(std::string_view text, T& out) {
 
 bool ParseSeconds(std::string_view text, double& out) { return Parse(text, out) && std::isfinite(out) && out >= 0; }
 
+bool ParseSize(std::string_view v, int& w, int& h) {
+    const size_t x = v.find('x');
+    return x != std::string_view::npos && Parse(v.substr(0, x), w) && Parse(v.substr(x + 1), h) && w >= 1 &&
+           h >= 1 && w <= 16384 && h <= 16384;
+}
+
+bool ParseScreens(std::string_view text, std::vector<LayoutScreen>& out) {
+    out.clear();
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        std::string_view one = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        LayoutScreen s;
+        if (const size_t at = one.find('@'); at != std::string_view::npos) {
+            if (!Parse(one.substr(at + 1), s.pixelsPerDp) || !std::isfinite(s.pixelsPerDp) || s.pixelsPerDp <= 0)
+                return false;
+            one = one.substr(0, at);
+        }
+        if (!ParseSize(one, s.width, s.height)) return false;
+        out.push_back(s);
+    }
+    return !out.empty();
+}
+
 CommandLine Bad(const std::string& message) {
     CommandLine c;
     c.exitCode = kExitBadUsage;
@@ -80,7 +107,7 @@ CommandLine Bad(const std::string& message) {
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defaultStage) {
     CommandLine line;
     Options& o = line.options;
-    bool haveStage = false;
+    bool haveStage = false, screensGiven = false;
     int first = 1;
     if (argc > 1 && std::string_view(argv[1]) == "check") {
         o.check = true;
@@ -106,8 +133,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             o.strict = true;
         } else if (o.check && a == "--json") {
             o.json = true;
+        } else if (o.check && a == "--layout") {
+            o.layout = true;
+        } else if (o.check && a == "--screens") {
+            screensGiven = true;
+            if (!takes() || !ParseScreens(value, o.layoutScreens))
+                return Bad("--screens needs WxH[@D],... in pixels, each 1 to 16384, D pixels a dp above 0");
         } else if (o.check && a.size() > 1 && a[0] == '-') {
-            return Bad("check takes --strict, --json and a stage folder, not " + std::string(a));
+            return Bad("check takes --strict, --json, --layout, --screens and a stage folder, not " + std::string(a));
         } else if (a == "--design") {
             o.design = true;
         } else if (a == "--run") {
@@ -153,11 +186,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             if (!takes() || !*value) return Bad("--preferences needs a file");
             o.preferences = value;
         } else if (a == "--size") {
-            const std::string_view v = takes() ? value : "";
-            const size_t x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string_view::npos || !Parse(v.substr(0, x), w) || !Parse(v.substr(x + 1), h) || w < 1 ||
-                h < 1 || w > 16384 || h > 16384)
+            if (!ParseSize(takes() ? value : "", w, h))
                 return Bad("--size needs WxH in pixels, each 1 to 16384");
             o.width = w;
             o.height = h;
@@ -183,6 +213,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
         }
     }
     if (!haveStage) o.stageDir = std::move(defaultStage);
+    if (screensGiven && !o.layout) return Bad("--screens goes with --layout");
     if (!o.design && (!o.runs.empty() || o.save)) return Bad("--run and --save work in design mode: add --design");
     if (o.design && (o.monkey || !o.record.empty()))
         return Bad(std::string(o.monkey ? "--monkey" : "--record") + " plays the stage; it does not go with --design");

@@ -17,6 +17,15 @@ struct Screenshot {
     std::string file;
 };
 
+// A screen the layout check lays a stage out on; `pixelsPerDp` 0 takes the short side as 360 dp.
+struct LayoutScreen {
+    int width = 0, height = 0;
+    float pixelsPerDp = 0;
+};
+
+// A phone held upright and sideways and a tablet both ways, in headless pixels.
+inline const std::vector<LayoutScreen> kLayoutScreens = {{390, 844}, {844, 390}, {768, 1024}, {1024, 768}};
+
 struct Options {
     std::string stageDir;
     bool headless = false;
@@ -37,6 +46,8 @@ struct Options {
     bool check = false;              // `toystage check`: load, report the problems, do not run
     bool strict = false;             // check: warnings fail too
     bool json = false;               // check: the problems as a JSON list
+    bool layout = false;             // check: lay the stage out on screens and report the controls
+    std::vector<LayoutScreen> layoutScreens = kLayoutScreens;  // check --layout's screens
     bool design = false;             // open the stage without playing it
     std::vector<std::string> runs;   // design-time commands, Path:Type.Operation[=ARG], in order
     bool save = false;               // write the commands' changes back to stage.json

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "authoring/Check.h"
+#include "authoring/LayoutCheck.h"
 #include "host/Options.h"
 #include "host/Run.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
         std::fputs(line.text.c_str(), *line.exitCode == ts::kExitOk ? stdout : stderr);
         return *line.exitCode;
     }
-    return line.options.check ? ts::Check(line.options) : ts::Run(line.options);
+    if (!line.options.check) return ts::Run(line.options);
+    return line.options.layout ? ts::CheckLayouts(line.options) : ts::Check(line.options);
 }

@@ -17,6 +17,7 @@ const TypeInfo& Canvas::StaticType() {
                                   .Field("screenMatchMode", &Canvas::screenMatchMode)
                                   .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
                                   .Field("sortingOrder", &Canvas::sortingOrder)
+                                  .Field("unitsPerDp", &Canvas::unitsPerDp)
                                   .Build();
     return t;
 }
@@ -24,6 +25,12 @@ const TypeInfo& Canvas::type() const { return StaticType(); }
 TS_REGISTER_TYPE(Canvas)
 
 float Canvas::scaleFactor() const {
+    const float matched = matchedScale();
+    if (!(unitsPerDp > 0) || !std::isfinite(unitsPerDp)) return matched;
+    return std::max(matched, Screen::DpOf(stage()) / unitsPerDp);
+}
+
+float Canvas::matchedScale() const {
     Vector2 screen = Screen::SizeOf(stage());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
     float sx = screen.x / referenceResolution.x, sy = screen.y / referenceResolution.y;

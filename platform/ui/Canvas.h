@@ -23,6 +23,9 @@ public:
     ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
     float matchWidthOrHeight = 0;  // MatchWidthOrHeight only
     int sortingOrder = 0;          // canvases with a higher order draw, and are pressed, on top
+    // At most this many canvas units in one dp, whatever the match mode makes of the screen, so
+    // that a control 48 * unitsPerDp units wide is a finger wide everywhere; 0: no such floor.
+    float unitsPerDp = 0;
 
     float scaleFactor() const;  // screen pixels per canvas unit
     bool isRootCanvas() const;
@@ -35,6 +38,8 @@ protected:
     void OnActivate() override { Fit(); }
 
 private:
+    float matchedScale() const;  // the match mode's scale alone
+
     bool reportedNoRect_ = false;
 };
 

@@ -14,6 +14,9 @@ public:
 
     Color color = Color::white();
     bool raycastTarget = true;  // presses on it are found by the canvas's hit-tester
+    // Canvas units its hit area reaches past its rectangle on each side (x: left and right,
+    // y: below and above): a thin picture with a finger-sized target.
+    Vector2 hitMargin{0, 0};
 
     Color GetColor() const override { return color; }
     void SetColor(Color c) override { color = c; }
@@ -24,7 +27,8 @@ public:
     Color drawColor() const;
 
     RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
-    bool Contains(Vector2 screen) const;
+    bool Contains(Vector2 screen) const;  // inside the hit area
+    Rect hitRect() const;                 // the hit area in its rectangle's own space
 
     // Adds its items to the frame, above world items at the canvas's sorting order.
     virtual void Draw(DrawContext& ctx, int canvasOrder, const Rect* clip) const = 0;

@@ -228,6 +228,7 @@ void SdlBackend::FitScreen() {
     Screen& screen = Screen::Of(stage_);
     screen.width = int(pixels.x);
     screen.height = int(pixels.y);
+    screen.pixelsPerDp = display_->pixelsPerDp();
 }
 
 // Beside the stage's name, in the pictures folder the desktop names (or the current folder), so

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ts {
 
@@ -57,6 +58,24 @@ Vector2 SdlDisplay::pixelSize() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return {float(std::max(w, 1)), float(std::max(h, 1))};
+}
+
+float SdlDisplay::pixelsPerDp() const {
+    if (!window_) return 0;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const float perPoint = w > 0 ? pixelSize().x / float(w) : 1;
+#ifdef __EMSCRIPTEN__
+    return perPoint;
+#else
+    float dpi = 0;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetDisplayDPI(index, &dpi, nullptr, nullptr) != 0 || !(dpi > 0) || !std::isfinite(dpi))
+        return 0;
+    // SDL counts the dots of points where the desktop scales them; a drawing of more pixels
+    // than points holds that many more in a dp.
+    return dpi / 160 * perPoint;
+#endif
 }
 
 Vector2 SdlDisplay::ToScreen(float x, float y) const {

@@ -27,6 +27,10 @@ public:
 
     // The drawing area in pixels, at least 1 × 1 (a minimised or squeezed window is still one).
     Vector2 pixelSize() const;
+    // Pixels in one dp: in a browser one CSS pixel (the page's device pixel ratio, as the
+    // drawing applies it); elsewhere the display's dots per inch over 160 where SDL knows them.
+    // 0 when nothing tells it (headless).
+    float pixelsPerDp() const;
     // A window position (SDL's points, origin top-left) in pixels with the origin bottom-left.
     Vector2 ToScreen(float x, float y) const;
     void ToggleFullscreen();
