@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,16 +26,30 @@ bool Inside(const fs::path& folder, const fs::path& file) {
     return end == root.end();
 }
 
-}  // namespace
-
-bool IsGenerated(const fs::path& file) {
+// The whole of a file no larger than anything generated; none for a larger or unreadable one.
+std::optional<std::string> ReadSmall(const fs::path& file) {
     std::error_code ec;
     auto size = fs::file_size(file, ec);
-    if (ec || size > kLargestGenerated) return false;
+    if (ec || size > kLargestGenerated) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::string bytes(size, '\0');
     in.read(bytes.data(), std::streamsize(size));
-    return in && bytes.find(kMarker) != std::string::npos;
+    if (!in) return std::nullopt;
+    return bytes;
+}
+
+bool Holds(const fs::path& file, std::string_view bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) != bytes.size()) return false;
+    std::optional<std::string> there = ReadSmall(file);
+    return there && *there == bytes;
+}
+
+}  // namespace
+
+bool IsGenerated(const fs::path& file) {
+    std::optional<std::string> bytes = ReadSmall(file);
+    return bytes && bytes->find(kMarker) != std::string::npos;
 }
 
 Claim ClaimResource(const fs::path& folder, std::string_view resourcePath,
@@ -63,7 +78,9 @@ fs::path TemporaryFor(const fs::path& file) {
     return t;
 }
 
-void Commit(const fs::path& temporary, const fs::path& file) {
+namespace {
+
+void MoveOver(const fs::path& temporary, const fs::path& file) {
     std::error_code ec;
     fs::rename(temporary, file, ec);
     if (ec) {
@@ -72,7 +89,20 @@ void Commit(const fs::path& temporary, const fs::path& file) {
     }
 }
 
-void WriteFile(const fs::path& file, std::string_view bytes) {
+}  // namespace
+
+bool Commit(const fs::path& temporary, const fs::path& file) {
+    if (std::optional<std::string> made = ReadSmall(temporary); made && Holds(file, *made)) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return false;
+    }
+    MoveOver(temporary, file);
+    return true;
+}
+
+bool WriteFile(const fs::path& file, std::string_view bytes) {
+    if (Holds(file, bytes)) return false;
     fs::create_directories(file.parent_path());
     fs::path temporary = TemporaryFor(file);
     {
@@ -84,7 +114,8 @@ void WriteFile(const fs::path& file, std::string_view bytes) {
             throw std::runtime_error("cannot write " + temporary.string());
         }
     }
-    Commit(temporary, file);
+    MoveOver(temporary, file);
+    return true;
 }
 
 }  // namespace assetgen

@@ -26,7 +26,10 @@ bool IsGenerated(const std::filesystem::path& file);
 std::filesystem::path TemporaryFor(const std::filesystem::path& file);
 // Moves a finished temporary file over `file` in one step, so that a reader (or a second
 // generator running at the same time) sees the old file or the new one, never half of one.
-void Commit(const std::filesystem::path& temporary, const std::filesystem::path& file);
-void WriteFile(const std::filesystem::path& file, std::string_view bytes);
+// A `file` that already holds the same bytes is left as it is, with its time, and the
+// temporary file goes: false then.
+bool Commit(const std::filesystem::path& temporary, const std::filesystem::path& file);
+// False when `file` already held `bytes` and was not touched.
+bool WriteFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace assetgen

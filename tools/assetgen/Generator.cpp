@@ -33,7 +33,7 @@ struct Job {
 };
 
 struct Outcome {
-    enum { written, kept, failed } status = failed;
+    enum { written, unchanged, kept, failed } status = failed;
     bool spoken = false;
     std::string note;
 };
@@ -61,31 +61,32 @@ Outcome Run(const Job& job, const fs::path& folder) {
         out.note = rc.path() + ": " + claim.note;
         return out;
     }
+    bool written = false;
     switch (job.kind) {
         case Kind::image:
-            WriteFile(claim.file, EncodePng(PaintImage(rc)));
+            written = WriteFile(claim.file, EncodePng(PaintImage(rc)));
             break;
         case Kind::sound:
-            WriteFile(claim.file, EncodeWav(Synthesize(rc)));
+            written = WriteFile(claim.file, EncodeWav(Synthesize(rc)));
             break;
         case Kind::music:
-            WriteFile(claim.file, EncodeOggVorbis(Compose(rc), kMarker));
+            written = WriteFile(claim.file, EncodeOggVorbis(Compose(rc), kMarker));
             break;
         case Kind::voice: {
             Speech speech = Speak(rc);
             out.spoken = speech.spoken;
-            WriteFile(claim.file, EncodeWav(speech.pcm));
+            written = WriteFile(claim.file, EncodeWav(speech.pcm));
             break;
         }
         case Kind::video: {
             VideoFormat format;
             FrameDraw draw = FormVideo(rc, format);
             const Pcm sound = FormVideoSound(rc, format);
-            EncodeVideo(claim.file, format, draw, std::string(kMarker), &sound);
+            written = EncodeVideo(claim.file, format, draw, std::string(kMarker), &sound);
             break;
         }
     }
-    out.status = Outcome::written;
+    out.status = written ? Outcome::written : Outcome::unchanged;
     return out;
 }
 
@@ -131,9 +132,11 @@ Report Generate(const RecipeBook& book, const fs::path& folder, int jobs) {
     for (size_t i = 0; i < work.size(); ++i) {
         const Outcome& o = outcomes[i];
         if (o.status == Outcome::written) ++report.written;
+        if (o.status == Outcome::unchanged) ++report.unchanged;
         if (o.status == Outcome::kept) ++report.kept;
         if (o.status == Outcome::failed) ++report.failed;
-        if (work[i].kind == Kind::voice && o.status == Outcome::written) ++(o.spoken ? report.spoken : report.toned);
+        if (work[i].kind == Kind::voice && (o.status == Outcome::written || o.status == Outcome::unchanged))
+            ++(o.spoken ? report.spoken : report.toned);
         if (!o.note.empty()) report.notes.push_back(o.note);
     }
     return report;

@@ -10,6 +10,7 @@ namespace assetgen {
 
 struct Report {
     int written = 0;
+    int unchanged = 0;               // made again, the same bytes as the file there: left as it was
     int kept = 0;                    // an author's file holds the resource path
     int failed = 0;                  // a recipe the generator could not follow
     int spoken = 0, toned = 0;       // voice lines by espeak-ng, and by tones in its place

@@ -2,27 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "Oscillator.h"
 #include "Random.h"
 #include "Synth.h"
 
 namespace assetgen {
 namespace {
 
-constexpr float kTau = 2 * std::numbers::pi_v<float>;
-
-float Wave(const std::string& shape, float phase) {  // phase in turns
-    float p = phase - std::floor(phase);
-    if (shape == "square") return p < 0.5f ? 0.5f : -0.5f;
-    if (shape == "saw") return (2 * p - 1) * 0.6f;
-    if (shape == "triangle") return 4 * std::fabs(p - 0.5f) - 1;
-    return std::sin(p * kTau);
-}
-
 // One note: attack, exponential decay towards `sustain`, a release at its end.
-void Note(std::vector<float>& out, double at, double seconds, float hz, float gain, const std::string& wave,
-          float sustain) {
+void Note(std::vector<float>& out, double at, double seconds, float hz, float gain, Waveform wave, float sustain) {
     const auto start = size_t(at * kSampleRate), n = size_t(seconds * kSampleRate);
     const size_t release = std::min(n / 3, size_t(kSampleRate / 40));
     if (out.size() < start + n) out.resize(start + n, 0);
@@ -72,7 +61,7 @@ Pcm Compose(const Recipe& recipe) {
     const std::vector<float> chords = recipe.Numbers("chords", {1, 5, 6, 4});
     for (float c : chords)
         if (c < 1 || c > 7 || c != std::floor(c)) recipe.Fail("/chords", "scale degrees 1 to 7 are expected");
-    const std::string lead = recipe.Text("lead", "triangle");
+    const Waveform lead = WaveformAt(recipe, "lead", Waveform::triangle);
 
     const int major[] = {0, 2, 4, 5, 7, 9, 11}, minorSteps[] = {0, 2, 3, 5, 7, 8, 10};
     const int* steps = minor ? minorSteps : major;
@@ -99,9 +88,9 @@ Pcm Compose(const Recipe& recipe) {
         const double t0 = b * bar;
         const int chord = int(chords[size_t(b) % chords.size()]) - 1;
         for (int k : {0, 2, 4})  // the chord, held for the bar
-            Note(out, t0, bar, pitch(chord + k), 0.09f, "saw", 0.6f);
+            Note(out, t0, bar, pitch(chord + k), 0.09f, Waveform::saw, 0.6f);
         for (int q = 0; q < 4; ++q) {  // the bass on every beat, the root and its fifth
-            Note(out, t0 + q * beat, beat * 0.9, pitch(chord + (q % 2 ? 4 : 0) - 7), 0.28f, "triangle", 0.4f);
+            Note(out, t0 + q * beat, beat * 0.9, pitch(chord + (q % 2 ? 4 : 0) - 7), 0.28f, Waveform::triangle, 0.4f);
             Hiss(out, t0 + q * beat + beat / 2, 0.05, 0.08f, 0.95f, rng);  // an off-beat hat
             if (q % 2 == 0)
                 Kick(out, t0 + q * beat, 0.55f);

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "Oscillator.h"
 #include "Random.h"
 
 namespace assetgen {
 namespace {
-
-constexpr float kTau = 2 * std::numbers::pi_v<float>;
-
-float Wave(const std::string& shape, float phase) {  // phase in turns
-    float p = phase - std::floor(phase);
-    if (shape == "square") return p < 0.5f ? 0.6f : -0.6f;
-    if (shape == "saw") return (2 * p - 1) * 0.7f;
-    if (shape == "triangle") return 4 * std::fabs(p - 0.5f) - 1;
-    return std::sin(p * kTau);
-}
 
 // Adds one layer, played once, starting at sample `start`.
 void AddLayer(const Recipe& layer, std::vector<float>& out, size_t start, Rng& rng, float detune) {
@@ -30,7 +20,7 @@ void AddLayer(const Recipe& layer, std::vector<float>& out, size_t start, Rng& r
     if (kind == "sweep") {
         float from = layer.Number("from", rng.Range(180, 700)) * detune;
         float to = layer.Number("to", from * rng.Range(1.6f, 3.2f)) * detune;
-        std::string shape = layer.Text("wave", rng.Unit() < 0.5f ? "square" : "saw");
+        const Waveform shape = WaveformAt(layer, "wave", rng.Unit() < 0.5f ? Waveform::square : Waveform::saw);
         if (from <= 0 || to <= 0) layer.Fail("", "a sweep's pitches are above 0 Hz");
         std::vector<float> wobble = layer.Numbers("wobble", {0, 0});
         if (wobble.size() != 2) layer.Fail("/wobble", "[rate in Hz, depth in semitones] is expected");

@@ -14,7 +14,7 @@ namespace assetgen {
 
 std::string VideoEncoderName() { return ts::VideoWriter::PictureEncoderName("mp4"); }
 
-void EncodeVideo(const std::filesystem::path& file, const VideoFormat& fmt, const FrameDraw& draw,
+bool EncodeVideo(const std::filesystem::path& file, const VideoFormat& fmt, const FrameDraw& draw,
                  const std::string& comment, const Pcm* sound) {
     std::filesystem::create_directories(file.parent_path());
     const std::filesystem::path temporary = TemporaryFor(file);
@@ -56,7 +56,7 @@ void EncodeVideo(const std::filesystem::path& file, const VideoFormat& fmt, cons
         std::filesystem::remove(temporary, ec);
         throw std::runtime_error(error);
     }
-    Commit(temporary, file);
+    return Commit(temporary, file);
 }
 
 }  // namespace assetgen

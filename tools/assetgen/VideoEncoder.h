@@ -23,8 +23,9 @@ std::string VideoEncoderName();
 
 // Encodes `frames` pictures into `file` (written whole, then moved into place), carrying
 // `comment` in the container's metadata, with `sound` (if any) as its AAC sound track. Throws
-// std::runtime_error on failure.
-void EncodeVideo(const std::filesystem::path& file, const VideoFormat& format, const FrameDraw& draw,
+// std::runtime_error on failure; false when `file` already held the same bytes and was left
+// as it was.
+bool EncodeVideo(const std::filesystem::path& file, const VideoFormat& format, const FrameDraw& draw,
                  const std::string& comment, const Pcm* sound = nullptr);
 
 }  // namespace assetgen

@@ -13,14 +13,13 @@
 #include <numbers>
 #include <vector>
 
+#include "Oscillator.h"
 #include "Synth.h"
 
 extern char** environ;
 
 namespace assetgen {
 namespace {
-
-constexpr float kTau = 2 * std::numbers::pi_v<float>;
 
 int Syllables(const std::string& word) {
     int count = 0;

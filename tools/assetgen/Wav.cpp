@@ -40,12 +40,14 @@ std::string EncodeWav(const Pcm& pcm) {
     Le(out, uint32_t(pcm.rate * 2), 4);
     Le(out, 2, 2);
     Le(out, 16, 2);
-    out += "LIST";
-    Le(out, uint32_t(info.size()), 4);
-    out += info;
     out += "data";
     Le(out, dataSize, 4);
     for (float s : pcm.samples) Le(out, uint32_t(int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))), 2);
+    // After the samples, where a reader that stops at them (oggenc, which names every chunk it
+    // skips on its way) never meets it.
+    out += "LIST";
+    Le(out, uint32_t(info.size()), 4);
+    out += info;
     return out;
 }
 

@@ -11,7 +11,7 @@ struct Pcm {
     double seconds() const { return rate > 0 ? double(samples.size()) / rate : 0; }
 };
 
-// 16-bit mono PCM WAV carrying the generator's mark in a LIST/INFO chunk.
+// 16-bit mono PCM WAV carrying the generator's mark in a LIST/INFO chunk after the samples.
 std::string EncodeWav(const Pcm& pcm);
 // 8- or 16-bit PCM, any channel count (mixed down). A data size larger than the file (a
 // stream written without seeking back) reads what is there. False for anything else.

@@ -53,10 +53,10 @@ int main(int argc, char** argv) {
         for (const std::string& note : report.notes) std::fprintf(stderr, "toystage-assets: %s\n", note.c_str());
         std::string encoder = assetgen::VideoEncoderName();
         std::printf(
-            "toystage-assets: %d written, %d kept, %d failed in %s (voices: %d by espeak-ng, %d as tones; "
-            "videos: %s)\n",
-            report.written, report.kept, report.failed, positional[1].c_str(), report.spoken, report.toned,
-            encoder.empty() ? "no encoder" : encoder.c_str());
+            "toystage-assets: %d written, %d unchanged, %d kept, %d failed in %s (voices: %d by espeak-ng, "
+            "%d as tones; videos: %s)\n",
+            report.written, report.unchanged, report.kept, report.failed, positional[1].c_str(), report.spoken,
+            report.toned, encoder.empty() ? "no encoder" : encoder.c_str());
         return report.failed ? 1 : 0;
     } catch (const assetgen::RecipeError& e) {
         std::fprintf(stderr, "toystage-assets: %s\n", e.what());

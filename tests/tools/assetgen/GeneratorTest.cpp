@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -87,15 +88,37 @@ TEST_F(GeneratorTest, EveryKindIsWrittenAndReadByTheEngine) {
         EXPECT_TRUE(IsGenerated(stage.path() / f)) << f;
 }
 
-TEST_F(GeneratorTest, TheSameRecipesGiveTheSameBytesWhateverTheThreads) {
+// A second run (the generator rebuilt, the recipes the same) makes the same bytes, on any
+// number of threads, and leaves every file as it was, its time too; a changed recipe rewrites
+// its own file only.
+TEST_F(GeneratorTest, TheSameRecipesGiveTheSameBytesAndARunAgainTouchesNothing) {
     Run(1);
     std::vector<std::string> first;
     std::vector<fs::path> files;
+    std::vector<fs::file_time_type> times;
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
     for (const auto& e : fs::recursive_directory_iterator(stage.path()))
-        if (e.is_regular_file()) files.push_back(e.path()), first.push_back(Slurp(e.path()));
-    Report again = Run(4);  // writes over its own files
-    EXPECT_EQ(again.written, 7);
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Slurp(files[i]), first[i]) << files[i];
+        if (e.is_regular_file()) {
+            files.push_back(e.path()), first.push_back(Slurp(e.path()));
+            fs::last_write_time(e.path(), longAgo);
+            times.push_back(fs::last_write_time(e.path()));
+        }
+    Report again = Run(4);
+    EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(again.unchanged, 7);
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(Slurp(files[i]), first[i]) << files[i];
+        EXPECT_EQ(fs::last_write_time(files[i]), times[i]) << files[i];
+    }
+
+    std::string changed = kBook;
+    const std::string take = "\"seconds\": 0.2";
+    changed.replace(changed.find(take), take.size(), "\"seconds\": 0.3");
+    recipes = folder.Write("recipes.json", changed);
+    Report third = Run();
+    EXPECT_EQ(third.written, 1);
+    EXPECT_EQ(third.unchanged, 6);
+    EXPECT_NE(fs::last_write_time(stage.path() / "Audio/take.wav"), longAgo);
 }
 
 TEST_F(GeneratorTest, AnAuthorsFileAtTheSamePathIsKept) {
@@ -105,7 +128,7 @@ TEST_F(GeneratorTest, AnAuthorsFileAtTheSamePathIsKept) {
     stage.Write("Audio/start.ogg", "an author's sound");
     Report r = Run();
     EXPECT_EQ(r.kept, 2);
-    EXPECT_EQ(r.written, 5);
+    EXPECT_EQ(r.unchanged, 5);
     EXPECT_EQ(Slurp(stage.path() / "Image/Card.png"), "an author's picture");
     // The generated WAV would win over the Ogg file (the engine tries .wav first): it is gone.
     EXPECT_FALSE(fs::exists(stage.path() / "Audio/start.wav"));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "AssetFiles.h"
 #include "Png.h"
 #include "Synth.h"
 #include "Voice.h"
@@ -81,8 +82,14 @@ TEST(WavTest, SamplesSurviveAndAStreamWithoutItsSizeReads) {
     ASSERT_EQ(back.samples.size(), pcm.samples.size());
     for (size_t i = 0; i < pcm.samples.size(); ++i) EXPECT_NEAR(back.samples[i], pcm.samples[i], 1.0 / 16000);
 
+    // The mark comes after the samples: a reader that stops at them (oggenc) meets no other chunk.
+    const size_t data = wav.find("data");
+    EXPECT_EQ(wav.find("fmt "), 12u);
+    EXPECT_EQ(wav.find("LIST"), data + 8 + pcm.samples.size() * 2);
+    EXPECT_TRUE(wav.find(kMarker) != std::string::npos);
+
     // A program writing to a pipe cannot seek back: its sizes say "as long as it goes".
-    size_t data = wav.find("data");
+    wav.resize(data + 8 + pcm.samples.size() * 2);
     wav.replace(data + 4, 4, "\xff\xff\xff\x7f");
     ASSERT_TRUE(DecodeWav(wav, back));
     EXPECT_EQ(back.samples.size(), pcm.samples.size());
