@@ -32,7 +32,7 @@ const char* const kUsage =
     "                        may be repeated\n"
     "  --audio-out FILE      write everything the mixer produced to FILE (WAV, 44.1 kHz stereo)\n"
     "  --preferences FILE    keep the settings in FILE (default: the user's configuration folder\n"
-    "                        in a window, memory only headless)\n"
+    "                        in a window, memory only headless or with --script)\n"
     "  --record FILE         record the run, pictures and sound, to FILE (.mp4: H.264 and AAC;\n"
     "                        .webm: VP9 and Opus) at the run's size, 60 frames a second\n"
     "  --size WxH            window size, or picture size headless, in pixels (default 1280x720)\n"

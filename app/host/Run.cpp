@@ -86,6 +86,7 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
     so.width = o.width;
     so.height = o.height;
     so.preferences = o.preferences;
+    so.scripted = !o.script.empty();
     so.threads = o.threads;
     so.audioBufferFrames = o.audioBuffer;
     host->backend_ = SdlBackend::Start(host->stage_, so, error);

@@ -7,6 +7,7 @@
 #include "scripting/FieldPath.h"
 #include "audio/AudioSystem.h"
 #include "backends/null/NullInput.h"
+#include "backends/null/NullOpener.h"
 #include "core/Stage.h"
 #include "input/BackAction.h"
 #include "render/Camera.h"
@@ -83,6 +84,9 @@ bool ScriptPlayer::Run(const ScriptStep& step) {
         std::string why;
         if (step.field == "heard") {
             actual = std::exchange(heard_, nlohmann::json::array());
+        } else if (step.field == "opened") {
+            actual = nlohmann::json::array();
+            if (NullOpener* opener = NullOpener::Of(stage_)) actual = std::exchange(opener->opened, {});
         } else if (!ReadField(stage_, step.field, actual, why)) {
             return Fail(step, why + " (at " + FormatSeconds(step.time) + ")");
         }

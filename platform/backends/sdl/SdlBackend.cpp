@@ -143,8 +143,8 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
     else
         SystemOpener::Install(stage_, MakeWindowOpener());
     Preferences::Install(stage_, !options.preferences.empty() ? options.preferences
-                                 : options.headless           ? std::filesystem::path()
-                                                              : Preferences::DefaultFile());
+                                 : options.headless || options.scripted ? std::filesystem::path()
+                                                                        : Preferences::DefaultFile());
 }
 
 void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {

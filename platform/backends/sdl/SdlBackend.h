@@ -30,8 +30,10 @@ struct SdlOptions {
     int width = 1280, height = 720;  // pixels: the window's first size, or the headless picture's
     bool threads = true;             // video on threads of its own (off: the web build's slices)
     int audioBufferFrames = 0;       // the sound device's buffer in sample frames; 0: AudioOut's default
-    // Where the settings are kept; empty: Preferences::DefaultFile() in a window, memory headless.
+    // Where the settings are kept; empty: Preferences::DefaultFile() in a window, memory headless
+    // and on a scripted run, whose result must not depend on the run before it.
     std::filesystem::path preferences{};  // {}: a start that lists the fields before it may leave it out
+    bool scripted = false;
     // The stage's pictures and sounds decoded on threads after the first frame, before they are
     // first drawn or played (off, or without threads: each on first use, on the frame thread).
     bool decodeAhead = true;
