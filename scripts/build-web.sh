@@ -20,15 +20,7 @@ export NODE_PATH=/usr/share/nodejs  # the machine's Node.js does not search Debi
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-need=()
-for p in emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk vorbis-tools; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+scripts/install.sh emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk vorbis-tools
 
 # The libraries: built from Debian's source packages of the machine's own suite.
 if [ ! -f "$cache/prefix/lib/libSDL2.a" ]; then
@@ -55,7 +47,6 @@ fi
 
 # The demo stage's assets, made by the native asset generator.
 scripts/setup.sh
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs" --target demo_assets
 
 # The stage as the page gets it: its sounds as Ogg Vorbis in place of WAV, a tenth of the size

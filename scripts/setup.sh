@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what toystage needs from Debian's packages (only what is missing) and configures
-# the build. Used by both commands of the README and by CI.
+# the plain build in build/, with the same flags for every command of the README, so that each
+# reuses what another built. Used by both commands of the README and by CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # a second build of the same sources (a fresh clone, the sanitized build) compiles from a cache
+  ccache
   # the real backend: window, drawing, sound, pictures, text, video
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
@@ -15,14 +18,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgm
   # the fuzz targets: clang and its libFuzzer
   clang libclang-rt-dev)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  echo "installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+scripts/install.sh "${PACKAGES[@]}"
+
+# Warnings are errors in every build: what the demo command compiled, the tests reuse as it is.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOYSTAGE_WERROR=ON >/dev/null

@@ -2,12 +2,19 @@
 # Sets everything up, builds with warnings as errors, and runs every test: once in a plain
 # build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets
 # and, where it can, the web build with its browser tests.
+#   scripts/test.sh            everything
+#   scripts/test.sh --no-web   all but the web build and the browser tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+web=yes
+case "${1:-}" in
+  "") ;;
+  --no-web) web=no ;;
+  *) echo "usage: scripts/test.sh [--no-web]" >&2; exit 2 ;;
+esac
+scripts/setup.sh  # configures build/ as scripts/run-demo.sh does: what it built is reused
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOYSTAGE_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -32,7 +39,9 @@ scripts/fuzz.sh
 
 # The web build and its browser tests. Building the web libraries takes long on few cores: a
 # machine with fewer than 8 and no cached libraries leaves them out.
-if scripts/build-web.sh --cached || [ "$jobs" -ge 8 ]; then
+if [ $web = no ]; then
+  echo "web build and browser tests left out (--no-web)"
+elif scripts/build-web.sh --cached || [ "$jobs" -ge 8 ]; then
   JOBS=$jobs scripts/build-web.sh
   scripts/test-web.sh
 else
