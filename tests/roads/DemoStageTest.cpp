@@ -3,6 +3,7 @@
 // sound or video is gone.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -139,6 +140,14 @@ TEST(DemoStage, EveryAssetItNamesHasARecipeOrAFile) {
     }
 }
 
+// A case named after the file it leaves out: "Image/Doll/X.png" is Image_Doll_X_png.
+std::string FileCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
 // The demo stage copied without one file.
 class WithoutOneAsset : public ::testing::TestWithParam<const char*> {
 protected:
@@ -165,7 +174,8 @@ TEST_P(WithoutOneAsset, TheRoadStillReachesTheArmourAndOnlyTheGapIsReported) {
 INSTANTIATE_TEST_SUITE_P(DemoStage, WithoutOneAsset,
                          ::testing::Values("Image/Morvane/Body.png", "Image/Doll/X.png", "Image/Card/Aegis.png",
                                            "Image/Bg/Card/Aegis.png", "Audio/Xshort.wav",
-                                           "Audio/Card/Aegis/transShort.wav", "Video/X.mp4", "Video/Aegis.mp4"));
+                                           "Audio/Card/Aegis/transShort.wav", "Video/X.mp4", "Video/Aegis.mp4"),
+                         FileCaseName);
 
 // The wand's road with one of its files gone: the "Xu" hero still comes and its armour still
 // ends, and the messages name only the gap.
@@ -189,8 +199,9 @@ TEST_P(WithoutOneWandFile, TheXuHeroStillArmoursAndOnlyTheGapIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoStage, WithoutOneWandFile,
-                         ::testing::Values("Video/Xu.mp4", "Audio/Flarewand/insertFlarewand.wav", "Image/Wand/Flare.png",
-                                           "Animations/WandPresent.controller.json"));
+                         ::testing::Values("Video/Xu.mp4", "Audio/Flarewand/insertFlarewand.wav",
+                                           "Image/Wand/Flare.png", "Animations/WandPresent.controller.json"),
+                         FileCaseName);
 
 TEST(DemoStage, WithoutAnAnimationFileItStillRunsAndSaysWhichFile) {
     test::TempFolder folder;

@@ -13,6 +13,7 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
 }
 
 struct EulerCase {
+    const char* name;
     Vector3 in, out;
 };
 
@@ -29,10 +30,13 @@ TEST_P(EulerReadBack, EachAngleIn0To360) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EulerReadBack,
-                         ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{0, 0, -90}, {0, 0, 270}},
-                                           EulerCase{{0, 0, 450}, {0, 0, 90}}, EulerCase{{10, 20, 30}, {10, 20, 30}},
-                                           EulerCase{{-10, 0, 0}, {350, 0, 0}},
-                                           EulerCase{{30, 200, 300}, {30, 200, 300}}));
+                         ::testing::Values(EulerCase{"None", {0, 0, 0}, {0, 0, 0}},
+                                           EulerCase{"NegativeZ", {0, 0, -90}, {0, 0, 270}},
+                                           EulerCase{"ZBeyondATurn", {0, 0, 450}, {0, 0, 90}},
+                                           EulerCase{"SmallOnEachAxis", {10, 20, 30}, {10, 20, 30}},
+                                           EulerCase{"NegativeX", {-10, 0, 0}, {350, 0, 0}},
+                                           EulerCase{"YBeyondHalfATurn", {30, 200, 300}, {30, 200, 300}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Transform, WorldAndLocalUnderARotatedScaledParent) {
     Stage stage;

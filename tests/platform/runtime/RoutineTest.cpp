@@ -35,6 +35,7 @@ TEST_F(Routines, FirstStepRunsInsideTheStartingCall) {
 }
 
 struct WaitCase {
+    const char* name;
     double wait;
     std::vector<int64_t> frames;
 };
@@ -49,11 +50,12 @@ TEST_P(RoutineWaits, ResumeOnTheFirstFrameAtOrPastTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RoutineWaits,
-                         ::testing::Values(WaitCase{0, {1, 2, 3}},        // 0 resumes next frame
-                                           WaitCase{-1, {1, 2, 3}},       // so does a negative wait
-                                           WaitCase{0.5, {1, 31, 61}},    // exactly on a frame boundary
-                                           WaitCase{0.51, {1, 32, 63}},   // between frames: the later one
-                                           WaitCase{0.001, {1, 2, 3}}));  // never within the same frame
+                         ::testing::Values(WaitCase{"Zero", 0, {1, 2, 3}},  // resumes next frame
+                                           WaitCase{"Negative", -1, {1, 2, 3}},
+                                           WaitCase{"OnAFrameBoundary", 0.5, {1, 31, 61}},
+                                           WaitCase{"BetweenFrames", 0.51, {1, 32, 63}},  // the later one
+                                           WaitCase{"AMillisecond", 0.001, {1, 2, 3}}),   // never the same frame
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Routines, NextFrameAndUntil) {
     bool go = false;
