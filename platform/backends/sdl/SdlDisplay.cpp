@@ -4,19 +4,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace ts {
+namespace {
+
+// Wayland's library, tried without a socket to find, prints a complaint of its own about
+// XDG_RUNTIME_DIR before the program could say there is no display.
+bool WaylandReachable() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return (runtime && runtime[0] == '/') || (display && display[0] == '/');
+}
+
+// SDL's video drivers that may show a window, as SDL_VIDEODRIVER lists them; empty when none is
+// left. Wayland's is left out when it cannot be reached; the offscreen and dummy ones show a
+// window nobody sees, wanted only when named.
+std::string DriversWorthTrying() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !WaylandReachable()) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::OpenWindow(int width, int height, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("there is no display to open a window on (") + SDL_GetError() + ")";
-        return nullptr;
+    // A driver the user names is tried as named; otherwise only those that may show a window.
+    const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    if (!asked) {
+        const std::string drivers = DriversWorthTrying();
+        if (drivers.empty()) {
+            error = "there is no display to open a window on";
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    // Without a display SDL settles for a window nobody sees; only when asked is that one wanted.
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (!asked) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (failed != 0) {
+        // SDL's own words add something only about a driver that was named.
         error = "there is no display to open a window on";
+        if (asked) error += std::string(" (") + SDL_GetError() + ")";
         return nullptr;
     }
     std::unique_ptr<SdlDisplay> d(new SdlDisplay);
