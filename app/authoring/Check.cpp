@@ -72,7 +72,7 @@ std::string LoadReport(const std::vector<LogEntry>& entries, const std::string& 
         if (e.level != LogLevel::info)
             text += ProblemLine(Split(e)) + "\n";
         else
-            text += "[info] " + e.message + (e.contextName.empty() ? "" : " (" + e.contextName + ")") + "\n";
+            text += ConsoleLine(e) + "\n";
     const std::vector<Problem> problems = ProblemsOf(entries);
     if (!problems.empty()) text += ProblemCount(problems) + " in " + stageDir + "\n";
     return text;

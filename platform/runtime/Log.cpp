@@ -26,16 +26,17 @@ const char* ToString(LogLevel level) {
     return "?";
 }
 
+std::string ConsoleLine(const LogEntry& e) {
+    std::string line = std::string("[") + ToString(e.level) + "] " + e.message;
+    if (!e.contextName.empty()) line += " (logged by " + e.contextName + ")";
+    return line;
+}
+
 void Log::Write(LogLevel level, std::string_view message, const Object* context) {
     LogEntry e{level, std::string(message), Ref<Object>(const_cast<Object*>(context)),
                context ? context->LogName() : std::string()};
     State& s = state();
-    if (s.console) {
-        if (e.contextName.empty())
-            std::fprintf(stderr, "[%s] %s\n", ToString(level), e.message.c_str());
-        else
-            std::fprintf(stderr, "[%s] %s (%s)\n", ToString(level), e.message.c_str(), e.contextName.c_str());
-    }
+    if (s.console) std::fprintf(stderr, "%s\n", ConsoleLine(e).c_str());
     for (auto& [id, sink] : s.sinks) sink(e);
 }
 

@@ -35,6 +35,8 @@ public:
 };
 
 const char* ToString(LogLevel level);
+// The entry as the console shows it: "[info] short (logged by Top)".
+std::string ConsoleLine(const LogEntry& e);
 
 // Keeps every entry logged while it lives; the console stays quiet meanwhile.
 class LogCapture {
