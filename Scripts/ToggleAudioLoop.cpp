@@ -1,6 +1,6 @@
 #include "ToggleAudioLoop.h"
 
-#include "content/Preferences.h"
+#include "KeptToggle.h"
 #include "reflect/TypeBuilder.h"
 
 namespace ts {
@@ -19,11 +19,9 @@ TS_REGISTER_TYPE(ToggleAudioLoop)
 
 void ToggleAudioLoop::OnFirstFrame() {
     if (!loopToggle) return;
-    Preferences* p = Preferences::Of(stage());
-    if (p && p->HasKey(loopToggleKey)) {
-        const bool on = p->GetInt(loopToggleKey) == 1;
-        loopToggle->SetIsOn(on);
-        if (audioSource) audioSource->loop = on;
+    if (std::optional<bool> on = KeptToggleState(stage(), loopToggleKey)) {
+        loopToggle->SetIsOn(*on);
+        if (audioSource) audioSource->loop = *on;
     } else if (audioSource) {
         loopToggle->SetIsOn(audioSource->loop);
     }
@@ -36,10 +34,7 @@ void ToggleAudioLoop::OnDestroyed() {
 
 void ToggleAudioLoop::OnToggleChanged(bool isOn) {
     if (audioSource) audioSource->loop = isOn;
-    if (Preferences* p = Preferences::Of(stage())) {
-        p->SetInt(loopToggleKey, isOn ? 1 : 0);
-        p->SaveInBackground();
-    }
+    KeepToggleState(stage(), loopToggleKey, isOn);
 }
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #include "ToggleSaver.h"
 
+#include "KeptToggle.h"
 #include "content/Preferences.h"
 #include "reflect/TypeBuilder.h"
 #include "runtime/Log.h"
@@ -25,8 +26,7 @@ const char* Said(bool on) { return on ? "True" : "False"; }
 
 void ToggleSaver::OnFirstFrame() {
     if (!targetToggle) return;
-    Preferences* p = Preferences::Of(stage());
-    if (p && p->HasKey(saveKey)) targetToggle->SetIsOn(p->GetInt(saveKey) == 1);
+    if (std::optional<bool> on = KeptToggleState(stage(), saveKey)) targetToggle->SetIsOn(*on);
     listener_ = ListenFor(targetToggle->onValueChanged, *this, &ToggleSaver::OnToggleValueChanged);
 }
 
@@ -35,20 +35,14 @@ void ToggleSaver::OnDestroyed() {
 }
 
 void ToggleSaver::OnToggleValueChanged(bool isOn) {
-    if (Preferences* p = Preferences::Of(stage())) {
-        p->SetInt(saveKey, isOn ? 1 : 0);
-        p->SaveInBackground();
-    }
+    KeepToggleState(stage(), saveKey, isOn);
     Log::Info(std::string("Toggle状态已保存: ") + Said(isOn), this);
 }
 
 void ToggleSaver::ManualSaveToggleState() {
     if (!targetToggle) return;
     const bool on = targetToggle->isOn();
-    if (Preferences* p = Preferences::Of(stage())) {
-        p->SetInt(saveKey, on ? 1 : 0);
-        p->SaveInBackground();
-    }
+    KeepToggleState(stage(), saveKey, on);
     Log::Info(std::string("手动保存完成，状态: ") + Said(on), this);
 }
 
