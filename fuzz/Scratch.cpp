@@ -26,4 +26,10 @@ std::filesystem::path WriteInput(const char* name, const uint8_t* data, size_t s
     return file;
 }
 
+void ClearScratch() {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(Scratch(), ec), end; !ec && it != end; it.increment(ec))
+        std::filesystem::remove_all(it->path(), ec);
+}
+
 }  // namespace ts::fuzz

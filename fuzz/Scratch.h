@@ -15,4 +15,7 @@ std::string_view Text(const uint8_t* data, size_t size);
 // Writes the input to `name` in the scratch folder and returns its path.
 std::filesystem::path WriteInput(const char* name, const uint8_t* data, size_t size);
 
+// Empties the scratch folder, so that the next input meets it as the first did.
+void ClearScratch();
+
 }  // namespace ts::fuzz
