@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -13,6 +14,7 @@
 #include "render/Screen.h"
 #include "runtime/Log.h"
 #include "ui/Canvas.h"
+#include "ui/CanvasWalk.h"
 #include "ui/GraphicRaycaster.h"
 #include "ui/RectMask.h"
 #include "ui/ScreenRect.h"
@@ -55,6 +57,11 @@ bool Inside(const Rect& r, Vector2 screen) {
            r.max().y <= screen.y + kSlackPixels;
 }
 
+bool Overlap(const Rect& a, const Rect& b) {
+    const Rect both = Intersect(a, b);
+    return both.width > kSlackPixels && both.height > kSlackPixels;
+}
+
 bool Covers(const Rect& r, Vector2 screen) {
     return r.x <= kSlackPixels && r.y <= kSlackPixels && r.max().x >= screen.x - kSlackPixels &&
            r.max().y >= screen.y - kSlackPixels;
@@ -88,19 +95,52 @@ bool FullScreen(const GameObject& go, Vector2 screen) {
     return g && Covers(HitArea(*g), screen);
 }
 
+// What lies over `control` at a screen point, peeled off one layer after another: the
+// controls and pictures a press there reaches first go into `above`; true when a backdrop is
+// among them.
+bool Above(const std::vector<Canvas*>& canvases, const Selectable& control, Vector2 at, Vector2 screen,
+           std::set<const GameObject*>& above) {
+    std::vector<Graphic*> peeled;
+    bool backdrop = false;
+    while (GameObject* hit = HitAt(canvases, at)) {
+        const Selectable* owner = hit->GetComponentInParent<Selectable>();
+        if (owner == &control) break;
+        const GameObject& taker = owner ? owner->gameObject() : *hit;
+        if ((backdrop = FullScreen(taker, screen))) break;
+        above.insert(&taker);
+        Graphic* g = hit->GetComponent<Graphic>();
+        if (!g || !g->raycastTarget) break;
+        g->raycastTarget = false;
+        peeled.push_back(g);
+    }
+    for (Graphic* g : peeled) g->raycastTarget = true;
+    return backdrop;
+}
+
 }  // namespace
 
 std::vector<LayoutProblem> LayoutProblemsOf(Stage& stage, const std::string& panel) {
     std::vector<LayoutProblem> out;
     const Vector2 screen = Screen::SizeOf(stage);
     const float dp = Screen::DpOf(stage);
-    const std::vector<Canvas*> canvases = RootCanvases(stage);
+    std::vector<Canvas*> canvases = RootCanvases(stage);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Every graphic's place in the drawing, later on top, and the texts among them.
+    std::map<const Graphic*, size_t> drawn;
+    std::vector<const Text*> texts;
+    for (Canvas* canvas : canvases) {
+        canvas->Fit();
+        ForEachGraphic(*canvas, [&](Graphic& g, const Rect*) {
+            drawn.emplace(&g, drawn.size());
+            if (auto* t = dynamic_cast<const Text*>(&g); t && !t->text.empty()) texts.push_back(t);
+        });
+    }
     auto problem = [&](const GameObject& go, const Rect& r, std::string kind, std::string other = {}) {
         out.push_back({std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)), panel, PathOf(go),
                        std::move(kind), std::move(other), r.width / dp, r.height / dp});
     };
     for (Canvas* canvas : canvases) {
-        canvas->Fit();
         for (Selectable* s : canvas->gameObject().GetComponentsInChildren<Selectable>()) {
             const Graphic* g = HitGraphicOf(*s);
             if (!s->isActiveAndEnabled() || !g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
@@ -114,22 +154,19 @@ std::vector<LayoutProblem> LayoutProblemsOf(Stage& stage, const std::string& pan
             std::set<const GameObject*> others;
             bool behindBackdrop = false;
             for (int i = 0; i < kSamples && !behindBackdrop; ++i)
-                for (int j = 0; j < kSamples; ++j) {
+                for (int j = 0; j < kSamples && !behindBackdrop; ++j) {
                     const Vector2 at{seen.x + seen.width * (i + 0.5f) / kSamples,
                                      seen.y + seen.height * (j + 0.5f) / kSamples};
-                    GameObject* hit = HitAt(canvases, at);
-                    if (!hit) continue;  // masked out
-                    const Selectable* owner = hit->GetComponentInParent<Selectable>();
-                    const GameObject& taker = owner ? owner->gameObject() : *hit;
-                    if (owner == s) continue;
-                    if (FullScreen(taker, screen)) {
-                        behindBackdrop = true;
-                        break;
-                    }
-                    others.insert(&taker);
+                    behindBackdrop = Above(canvases, *s, at, screen, others);
                 }
-            if (!behindBackdrop)
-                for (const GameObject* o : others) problem(s->gameObject(), r, "covered", PathOf(*o));
+            if (behindBackdrop) continue;
+            // A text drawn over it hides it, though a press goes through.
+            const auto at = drawn.find(g);
+            for (const Text* t : texts)
+                if (at != drawn.end() && drawn[t] > at->second && !t->transform().IsChildOf(s->transform()) &&
+                    Overlap(OnScreen(*t->rectTransform(), t->rectTransform()->rect()), r))
+                    others.insert(&t->gameObject());
+            for (const GameObject* o : others) problem(s->gameObject(), r, "covered", PathOf(*o));
         }
         for (Text* t : canvas->gameObject().GetComponentsInChildren<Text>()) {
             const RectTransform* rt = t->rectTransform();
@@ -163,18 +200,29 @@ bool CheckLayout(const Options& o, const LayoutScreen& size, std::vector<LayoutP
             if (seen.insert({p.path, p.kind, p.other}).second) problems.push_back(std::move(p));
     };
     keep(LayoutProblemsOf(stage, {}));
-    std::vector<GameObject*> panels;
+    // A hidden child that takes no press of its own (a caption) may come up over anything: it
+    // is shown with each of the others too.
+    std::vector<GameObject*> panels, overlays;
     for (Canvas* c : RootCanvases(stage))
         for (Transform* child : c->transform().children())
-            if (!child->gameObject().activeSelf()) panels.push_back(&child->gameObject());
-    for (GameObject* panel : panels) {
-        std::vector<GameObject*> opened{panel};
-        panel->SetActive(true);
-        for (Transform* t : panel->GetComponentsInChildren<Transform>(true))
-            if (!t->gameObject().activeSelf()) {
-                opened.push_back(&t->gameObject());
-                t->gameObject().SetActive(true);
+            if (GameObject& go = child->gameObject(); !go.activeSelf()) {
+                panels.push_back(&go);
+                if (const Graphic* g = go.GetComponent<Graphic>(); g && !g->raycastTarget) overlays.push_back(&go);
             }
+    for (GameObject* panel : panels) {
+        std::vector<GameObject*> opened;
+        auto open = [&](GameObject& go) {
+            opened.push_back(&go);
+            go.SetActive(true);
+            for (Transform* t : go.GetComponentsInChildren<Transform>(true))
+                if (!t->gameObject().activeSelf()) {
+                    opened.push_back(&t->gameObject());
+                    t->gameObject().SetActive(true);
+                }
+        };
+        open(*panel);
+        for (GameObject* overlay : overlays)
+            if (overlay != panel && !overlay->activeSelf()) open(*overlay);
         stage.Step(Stage::kFixedStep);
         keep(LayoutProblemsOf(stage, PathOf(*panel)));
         for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->SetActive(false);

@@ -59,16 +59,17 @@ Json OrientationLayout::Put(const Json& values, Json* valid) {
             if (clean(before)) (*valid)[key] = value;
             continue;
         }
-        if (key == "anchoredPosition") {
+        if (key == "anchoredPosition" || key == "sizeDelta") {
             auto* rect = dynamic_cast<RectTransform*>(&t);
             if (!rect) {
                 ctx.Error(where, "the object has no rectangle");
                 continue;
             }
-            Vector2 v = rect->anchoredPosition();
+            const bool position = key == "anchoredPosition";
+            Vector2 v = position ? rect->anchoredPosition() : rect->sizeDelta();
             replaced[key] = SaveField(v);
             LoadField(v, value, ctx, where);
-            rect->setAnchoredPosition(v);
+            position ? rect->setAnchoredPosition(v) : rect->setSizeDelta(v);
             if (clean(before)) (*valid)[key] = value;
             continue;
         }

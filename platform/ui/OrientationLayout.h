@@ -16,7 +16,8 @@ public:
 // What changes on its object when the screen is held upright. A stage is laid out for
 // landscape; `portrait` holds, as in a stage file, the fields to change by component type
 // ({"Camera": {"minVisibleWidth": 9.6}}) and the object's own "localPosition" and "localScale"
-// (and "anchoredPosition" on a rectangle, which keeps its anchors' sense at every size).
+// (and "anchoredPosition" and "sizeDelta" on a rectangle, which keep its anchors' sense at
+// every size).
 // The landscape values are kept and put back when the screen turns again.
 class OrientationLayout : public Component {
 public:
