@@ -26,7 +26,7 @@ namespace {
 
 constexpr float kFingerDp = 48;
 constexpr int kSamples = 5;       // a side of the grid of presses tried over a control
-constexpr float kSlackPixels = 1;  // rounding of a rectangle laid edge to edge with the screen
+constexpr float kSlackPixels = 0.05f;  // rounding of rectangles laid edge to edge
 
 std::string PathOf(const GameObject& go) {
     std::string path = go.name;

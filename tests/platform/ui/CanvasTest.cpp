@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/render/TestScene.h"
 #include "ui/Image.h"
 #include "ui/RectMask.h"
@@ -52,6 +54,35 @@ TEST(Canvas, ScalesTheReferenceResolutionToPhonesAndTablets) {
         EXPECT_NEAR(v[2].position.x, float(c.w), 0.01f);  // top-right corner of the screen
         EXPECT_NEAR(v[2].position.y, float(c.h), 0.01f);
         EXPECT_NEAR(v[2].position.x - v[0].position.x, 100 * c.scale, 0.01f);
+    }
+}
+
+// With `unitsPerDp` a dp never spans more canvas units than that, whatever the match mode makes
+// of the screen; without a density from the display the short side is 360 dp.
+TEST(Canvas, KeepsADpAtMostSoManyUnits) {
+    struct DpCase {
+        const char* what;
+        int w, h;
+        float pixelsPerDp;
+        float scale;
+    } const cases[] = {
+        {"a 16:9 phone: the match mode's scale is already a dp to 3 units", 1920, 1080, 0, 1},
+        {"a 4:3 tablet at its short side's density: scaled up from 2048 / 1920", 2048, 1536, 0, 1536.f / 360 / 3},
+        {"the same tablet at 2 pixels a dp: the match mode's scale holds", 2048, 1536, 2, 2048.f / 1920},
+        {"a desktop window at 0.6 pixels a dp", 1280, 720, 0.6f, 1280.f / 1920},
+        {"a single pixel", 1, 1, 0, 1.f / 360 / 3},
+        {"a strip 8000 x 100", 8000, 100, 0, 100.f / 1080},
+        {"a density that is not a number keeps to the short side", 1080, 2340, NAN, 1080.f / 360 / 3},
+    };
+    for (const DpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestScene scene(c.w, c.h);
+        Screen::Of(scene.stage).pixelsPerDp = c.pixelsPerDp;
+        Canvas& canvas = scene.AddCanvas();
+        canvas.unitsPerDp = 3;
+        scene.Frame();
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
+        EXPECT_TRUE(std::isfinite(static_cast<RectTransform&>(canvas.transform()).sizeDelta().x));
     }
 }
 
