@@ -47,8 +47,8 @@ void CommandPalette::Key(std::string_view key) {
     if (key == "Escape" || key == "AC Back") Open(false);
     else if (key == "Up") Move(-1);
     else if (key == "Down") Move(1);
-    else if (key == "PageUp") Move(-long(page_));
-    else if (key == "PageDown") Move(long(page_));
+    else if (key == "PageUp") Turn(-1);
+    else if (key == "PageDown") Turn(1);
     else if (key == "Home") Move(-long(commands_.size()));
     else if (key == "End") Move(long(commands_.size()));
     else if ((key == "Return" || key == "Keypad Enter") && selected_ < commands_.size()) Run(selected_);
@@ -61,6 +61,13 @@ void CommandPalette::Move(long by) {
     if (selected_ < first_) first_ = selected_;
     if (selected_ >= first_ + page_) first_ = selected_ + 1 - page_;
     dirty_ = true;
+}
+
+void CommandPalette::Turn(long pages) {
+    if (commands_.empty()) return;
+    const long by = pages * long(page_);
+    first_ = size_t(std::clamp(long(first_) + by, 0L, std::max(0L, long(commands_.size()) - long(page_))));
+    Move(by);
 }
 
 void CommandPalette::Run(size_t index) {
@@ -107,7 +114,8 @@ void CommandPalette::Frame() {
     const float scale = canvas ? canvas->scaleFactor() : 1;
     if (const PointerInput* p = PointerInput::Of(stage_); p && p->releasedThisFrame() && canvas)
         Tap(p->position() / scale);
-    if (Screen::SizeOf(stage_) != builtFor_) dirty_ = true;
+    // A full reload takes every object of the stage with it, the palette's own too.
+    if (Screen::SizeOf(stage_) != builtFor_ || !root_) dirty_ = true;
     if (dirty_) Build();
 }
 
@@ -196,11 +204,24 @@ void CommandPalette::Build() {
     const size_t slots = std::max<size_t>(1, size_t(std::floor((listTop - listBottom) / kRow)));
     const size_t n = commands_.size();
     first_ = std::min(first_, n - 1);
-    const bool above = first_ > 0;
-    size_t rows = slots - (above && slots > 1 ? 1 : 0);
-    const bool below = first_ + rows < n && rows > 1;
-    if (below) --rows;
-    page_ = std::max<size_t>(1, rows);
+    // The rows shown depend on the "more" rows, which depend on the first row shown: settle them
+    // with the selection in view.
+    bool above = false, below = false;
+    size_t rows = 1;
+    for (int pass = 0; pass < 4; ++pass) {
+        above = first_ > 0;
+        rows = slots - (above && slots > 1 ? 1 : 0);
+        below = first_ + rows < n && rows > 1;
+        if (below) --rows;
+        rows = std::max<size_t>(1, rows);
+        if (selected_ < first_)
+            first_ = selected_;
+        else if (selected_ >= first_ + rows)
+            first_ = selected_ + 1 - rows;
+        else
+            break;
+    }
+    page_ = rows;
     float y = listTop;
     auto slot = [&](int what, const std::string& line1, const std::string& line2, bool lit) {
         y -= kRow;

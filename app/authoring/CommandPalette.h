@@ -36,6 +36,10 @@ public:
     // Once a frame, before the design frame: the pointer's taps, then what it shows.
     void Frame();
     bool isOpen() const { return open_; }
+    // The command selected, and the commands the list shows: `page()` of them from `first()`.
+    size_t selected() const { return selected_; }
+    size_t first() const { return first_; }
+    size_t page() const { return page_; }
 
 private:
     struct Box {  // canvas units, from the bottom-left
@@ -48,6 +52,7 @@ private:
     void Tap(Vector2 at);
     void Run(size_t index);
     void Move(long by);
+    void Turn(long pages);  // Page Up and Down: the view and the selection a page on
     void Build();
     Transform& Rect(Transform& parent, const char* name, Box box);
     void Fill(Transform& parent, Box box, float r, float g, float b, float a);

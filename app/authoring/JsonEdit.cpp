@@ -157,6 +157,22 @@ void JsonEdit::AddMember(const std::string& pointer, const std::string& key, std
     Add(n->partEnds[last], n->partEnds[last], "," + SpaceAfterComma(*n) + quoted + colon + value);
 }
 
+void JsonEdit::RemoveMember(const std::string& pointer, const std::string& key) {
+    const Node* n = Find(pointer);
+    if (!n || n->kind != '{') return;
+    for (size_t i = 0; i < n->parts.size(); ++i) {
+        const size_t keyEnd = StringEnd(n->parts[i]);
+        if (nlohmann::json::parse(text_.substr(n->parts[i], keyEnd - n->parts[i])) != key) continue;
+        if (i > 0)
+            Add(n->partEnds[i - 1], n->partEnds[i], "");  // from the end of the member before
+        else if (n->parts.size() > 1)
+            Add(n->parts[0], n->parts[1], "");  // up to the next member's key
+        else
+            Add(n->begin + 1, n->end - 1, "");
+        return;
+    }
+}
+
 std::string JsonEdit::NewList(const std::string& owner, const std::vector<std::string>& elements) const {
     const Node* n = Find(owner);
     const std::string space = n && n->kind == '{' ? SpaceAfterComma(*n) : "";

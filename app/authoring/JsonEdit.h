@@ -25,6 +25,8 @@ public:
     void Replace(const std::string& pointer, std::string value);
     // A new last member of the object at `pointer`, spaced like its other members.
     void AddMember(const std::string& pointer, const std::string& key, std::string value);
+    // The member `key` of the object at `pointer` goes, with the comma and the spacing before it.
+    void RemoveMember(const std::string& pointer, const std::string& key);
     // The array at `pointer` becomes: its elements that `keep` says, in their order and with
     // their own text (and the edits inside them), with the new elements `insert[i]` before
     // kept element i, and `insert[kept count]` after the last; spaced like its elements.

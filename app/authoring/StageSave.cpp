@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -264,7 +265,11 @@ private:
             if (i < textSize && keep[i]) insert.emplace_back();
         }
         for (bool k : keep) changes_ += k ? 0 : 1;
-        edit_.Rearrange(arrayPointer, keep, insert);
+        // Emptied, the list goes with its key: the file is again what it was before the entries came.
+        if (after.empty() && textSize > 0 && std::none_of(keep.begin(), keep.end(), [](bool k) { return k; }))
+            edit_.RemoveMember(owner, key);
+        else
+            edit_.Rearrange(arrayPointer, keep, insert);
     }
 
     void Children(const std::string& owner, const std::string& key, const std::vector<ObjectState>& before,

@@ -45,6 +45,8 @@ public:
     Stage& stage() { return stage_; }
     // With --watch, what the overlay says of the stage's files' errors; empty when they have none.
     const std::string& problems() const { return problems_; }
+    // With --design, the command palette over the stage; null otherwise.
+    CommandPalette* palette() { return palette_.get(); }
 
 private:
     double now() const;  // seconds of the run: the stage's clock, or design frames' (which stands still)

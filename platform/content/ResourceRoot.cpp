@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
+
+#include "reflect/NearestName.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +64,47 @@ std::optional<fs::path> ResourceRoot::Resolve(std::string_view resourcePath,
         p += fs::path(ext);
         if (usable(p)) return p;
     }
-    if (why) *why = leadsOut ? "leads out of the stage folder through a link" : "not found";
+    if (why) *why = leadsOut ? "leads out of the stage folder through a link" : "not found" + Suggest(resourcePath, extensions);
     return std::nullopt;
+}
+
+std::string ResourceRoot::Suggest(std::string_view resourcePath, std::initializer_list<std::string_view> extensions) const {
+    constexpr size_t kMostEntries = 4096;  // a folder listed for a suggestion, at most
+    fs::path dir = folder_;
+    for (size_t start = 0; start <= resourcePath.size();) {
+        const size_t end = std::min(resourcePath.find('/', start), resourcePath.size());
+        const std::string_view part = resourcePath.substr(start, end - start);
+        const bool last = end == resourcePath.size();
+        std::error_code ec;
+        if (!last && fs::is_directory(dir / fs::path(part), ec)) {
+            dir /= fs::path(part);
+            start = end + 1;
+            continue;
+        }
+        // The names this part could have meant: folders on the way, files (by their resource
+        // names, the extension left off) at the end.
+        std::vector<std::string> names;
+        size_t seen = 0;
+        for (fs::directory_iterator it(dir, ec), stop; !ec && it != stop && seen < kMostEntries; it.increment(ec), ++seen) {
+            const fs::path name = it->path().filename();
+            if (!last) {
+                if (it->is_directory(ec)) names.push_back(name.string());
+                continue;
+            }
+            if (!it->is_regular_file(ec)) continue;
+            names.push_back(name.string());
+            const std::string ext = name.extension().string();
+            if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+                names.push_back(name.stem().string());
+        }
+        const std::vector<std::string_view> known(names.begin(), names.end());
+        const std::string_view nearest = NearestName(part, known);
+        if (nearest.empty()) return {};
+        const std::string mended =
+            std::string(resourcePath.substr(0, start)) + std::string(nearest) + std::string(resourcePath.substr(end));
+        return Resolve(mended, extensions) ? " (did you mean '" + mended + "'?)" : std::string();
+    }
+    return {};
 }
 
 }  // namespace ts

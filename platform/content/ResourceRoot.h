@@ -29,6 +29,9 @@ public:
 
 private:
     bool Inside(const std::filesystem::path& candidate) const;
+    // " (did you mean 'Image/Card/Aegis'?)" when one part of a path that finds nothing is a slip
+    // of the keyboard away from a folder or file that is there; empty otherwise.
+    std::string Suggest(std::string_view resourcePath, std::initializer_list<std::string_view> extensions) const;
     std::filesystem::path folder_;  // canonical
 };
 

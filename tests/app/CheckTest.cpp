@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "authoring/Check.h"
+#include "MediaFiles.h"
 #include "Program.h"
 #include "host/Run.h"
 #include "platform/content/BrokenStages.h"
@@ -85,6 +86,24 @@ TEST(Check, ACleanStagePassesAndAMissingOneFails) {
     test::ProgramRun missing = RunProgram({"check", (dir.path() / "nowhere").string()});
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_NE(missing.output.find("cannot be read"), std::string::npos) << missing.output;
+}
+
+// An asset path one slip away from a file or folder that is there names it; a path near
+// nothing, or whose mended form still finds nothing, names nothing.
+TEST(Check, AnAssetPathNearOneThatIsThereSaysWhichItMeant) {
+    TempFolder dir;
+    test::WritePng(dir.path() / "Image/Card/dot.png", 8, 8, Color{1, 1, 1, 1});
+    dir.Write("Audio/Card/trans.wav", "");
+    dir.Write("stage.json", R"({ "objects": [{ "name": "Box", "components": [
+        {"type": "SpriteRenderer", "sprite": "Image/Cards/dot"},
+        {"type": "AudioSource", "clip": "Audio/Card/tran"},
+        {"type": "SpriteRenderer", "sprite": "Image/Cards/elsewhere"}] }] })");
+    test::ProgramRun run = RunProgram({"check", dir.path().string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char* line : {"sprite 'Image/Cards/dot' not found (did you mean 'Image/Card/dot'?)",
+                             "audio clip 'Audio/Card/tran' not found (did you mean 'Audio/Card/trans'?)",
+                             "sprite 'Image/Cards/elsewhere' not found\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
 // A place names what it passes, and the JSON pointer comes back out of it, names with quotes,

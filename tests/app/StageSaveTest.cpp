@@ -163,6 +163,24 @@ TEST_F(StageSaveTest, SavesAgainAfterASaveAndTheFileLoadsAsTheStageWas) {
     EXPECT_NE(message.find("no change to save"), std::string::npos) << message;
 }
 
+TEST_F(StageSaveTest, AListEmptiedGoesWithItsKeySoThatTheFileIsAsItWasBeforeItsEntriesCame) {
+    GameObject* c = stage_.CreateObject("C", &Find("Panel/B").transform());
+    std::string message;
+    ASSERT_TRUE(save_->Save(stage_, message)) << message;
+    EXPECT_NE(OnDisk().find("{\"name\": \"B\", \"children\": [{\"name\": \"C\"}]}"), std::string::npos) << OnDisk();
+    stage_.DestroyImmediate(c);
+    ASSERT_TRUE(save_->Save(stage_, message)) << message;
+    EXPECT_EQ(OnDisk(), kStage);
+
+    // A list the file had from the start, emptied: the key goes, with the comma before it.
+    stage_.DestroyImmediate(&Find("Panel/A"));
+    stage_.DestroyImmediate(&Find("Panel/B"));
+    EXPECT_EQ(Patched(), Replaced(kStage,
+                                  ",\r\n\t\t  \"children\": [ {\"name\": \"A\", \"position\": [1.50, 2], \"tag\":\"t\"},\r\n"
+                                  "\t\t                {\"name\": \"B\"} ]",
+                                  ""));
+}
+
 TEST_F(StageSaveTest, RefusesWhatItCannotWriteAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MediaFiles.h"
+#include "authoring/CommandPalette.h"
 #include "host/Run.h"
 #include "platform/content/TempFolder.h"
 #include "render/LineRenderer.h"
@@ -154,6 +155,46 @@ TEST_F(WatchingADesign, AFieldEditGoesToItsComponentInPlaceAndAnyOtherEditRebuil
     const LineRenderer* rebuilt = Find("Line")->GetComponent<LineRenderer>();
     ASSERT_EQ(rebuilt->positionCount(), 2) << "design-time components run again after the rebuild";
     EXPECT_EQ(rebuilt->positions[0], (Vector3{1, 2, 0}));
+    EXPECT_TRUE(Find("Command Palette")) << "the palette's button is back at once: a finger has no F2";
+}
+
+// The palette over the demo stage on a landscape phone, where its commands fill two pages:
+// Page Down turns a whole page and the selection stays among the rows shown; at the end it
+// stops on the last command, in view.
+TEST(CommandPalette, PageDownTurnsAPageAndKeepsTheSelectionInView) {
+    Options o;
+    o.stageDir = TOYSTAGE_DEMO_STAGE;
+    o.headless = true;
+    o.design = true;
+    o.width = 960;
+    o.height = 540;
+    int status = 0;
+    std::unique_ptr<Host> host = Host::Open(o, status);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(host->Frame());
+    CommandPalette& palette = *host->palette();
+    palette.Key("F2");
+    ASSERT_TRUE(host->Frame());
+    const size_t page = palette.page();
+    ASSERT_GE(page, 2u);
+    auto inView = [&] { return palette.selected() >= palette.first() && palette.selected() < palette.first() + palette.page(); };
+    palette.Key("PageDown");
+    ASSERT_TRUE(host->Frame());
+    EXPECT_GE(palette.first(), page - 1) << "a page on, not a row";
+    EXPECT_EQ(palette.selected(), page);
+    EXPECT_TRUE(inView());
+    for (int i = 0; i < 3; ++i) palette.Key("PageDown");
+    ASSERT_TRUE(host->Frame());
+    EXPECT_TRUE(inView());
+    palette.Key("End");
+    const size_t last = palette.selected();
+    palette.Key("PageDown");
+    ASSERT_TRUE(host->Frame());
+    EXPECT_EQ(palette.selected(), last);
+    EXPECT_TRUE(inView());
+    palette.Key("PageUp");
+    ASSERT_TRUE(host->Frame());
+    EXPECT_TRUE(inView());
 }
 
 }  // namespace
