@@ -31,6 +31,8 @@ const char* const kUsage =
     "  --screenshot T:FILE   write the frame rendered at stage time T seconds to FILE (PNG);\n"
     "                        may be repeated\n"
     "  --audio-out FILE      write everything the mixer produced to FILE (WAV, 44.1 kHz stereo)\n"
+    "  --busy-out FILE       write to FILE the stretches of stage time in which a timed sequence\n"
+    "                        ran or a video played, to hold the sound against (tools/silences)\n"
     "  --preferences FILE    keep the settings in FILE (default: the user's configuration folder\n"
     "                        in a window, memory only headless or with --script)\n"
     "  --record FILE         record the run, pictures and sound, to FILE (.mp4: H.264 and AAC;\n"
@@ -182,6 +184,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
         } else if (a == "--audio-out") {
             if (!takes() || !*value) return Bad("--audio-out needs a file");
             o.audioOut = value;
+        } else if (a == "--busy-out") {
+            if (!takes() || !*value) return Bad("--busy-out needs a file");
+            o.busyOut = value;
         } else if (a == "--preferences") {
             if (!takes() || !*value) return Bad("--preferences needs a file");
             o.preferences = value;

@@ -33,6 +33,7 @@ struct Options {
     std::string script;
     std::vector<Screenshot> screenshots;
     std::string audioOut;
+    std::string busyOut;      // where the stretches in which a sequence or a video ran go
     std::string preferences;  // the preferences file; empty: the user's in a window, none headless
     std::string record;  // a video file of the run
     std::optional<uint64_t> seed;

@@ -107,6 +107,7 @@ std::unique_ptr<Host> Host::Open(const Options& o, int& status) {
         std::fprintf(stderr, "toystage: %s cannot be written: %s\n", o.audioOut.c_str(), error.c_str());
         return nullptr;
     }
+    if (!o.busyOut.empty()) host->busy_.emplace();
     if (!o.record.empty() && !host->StartRecording(error)) {
         std::fprintf(stderr, "toystage: %s cannot be recorded to: %s\n", o.record.c_str(), error.c_str());
         return nullptr;
@@ -220,6 +221,7 @@ bool Host::Frame() {
     const double before = WallClock();
     stage_.RunFrame(step);
     const double whole = WallClock() - before;
+    if (busy_) busy_->Frame(stage_, now, this->now());
     const Rendering::Cost& drawn = Rendering::Of(stage_)->lastCost();
     stats_.Add({std::max(0.0, whole - drawn.drawList - drawn.present), drawn.drawList, drawn.present,
                 HeapAllocationsOfThisThread() - allocations});
@@ -338,6 +340,10 @@ int Host::Finish() {
     if (!backend_->renderOut().failedCaptures().empty()) status = std::max(status, kExitFailed);
     if (!backend_->audio().FinishCapture()) {
         std::fprintf(stderr, "toystage: %s could not be written completely\n", options_.audioOut.c_str());
+        status = std::max(status, kExitFailed);
+    }
+    if (std::string error; busy_ && !busy_->Write(options_.busyOut, error)) {
+        std::fprintf(stderr, "toystage: %s: %s\n", options_.busyOut.c_str(), error.c_str());
         status = std::max(status, kExitFailed);
     }
     if (recorder_) {

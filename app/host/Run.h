@@ -7,6 +7,7 @@
 #include "authoring/DesignCommands.h"
 #include "authoring/StageWatch.h"
 #include "host/Options.h"
+#include "measure/BusyLog.h"
 #include "measure/FrameStats.h"
 #include "scripting/Monkey.h"
 #include "scripting/ScriptPlayer.h"
@@ -75,6 +76,7 @@ private:
     bool started_ = false;
     double wallClock_ = 0;  // seconds, of the frame before
     double nextFrameAt_ = 0;
+    std::optional<BusyLog> busy_;  // --busy-out
     FrameStats stats_;          // the whole run with --stats, the recent frames always
     bool costsShown_ = false;   // F3
     double costsDue_ = 0;       // unscaled stage seconds: when the overlay's figures are next renewed

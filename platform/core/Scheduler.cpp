@@ -86,6 +86,17 @@ size_t Scheduler::RunningCount() const {
     return size_t(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.id != 0; }));
 }
 
+std::vector<std::string> Scheduler::RunningOwnerTypes() const {
+    std::vector<std::string> types;
+    for (const Slot& s : slots_)
+        if (s.id != 0)
+            if (const Component* owner = static_cast<const Component*>(Object::Resolve(s.owner)))
+                types.push_back(owner->type().name);
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    return types;
+}
+
 bool Scheduler::Due(const RoutineWait& w) const {
     if (clock_.frameCount() < w.wakeFrame) return false;
     switch (w.kind) {

@@ -25,6 +25,8 @@ public:
     void StopAll(const Component& owner);
     bool IsRunning(RoutineId id) const;
     size_t RunningCount() const;
+    // The type names of the components whose routines are running, each once, sorted.
+    std::vector<std::string> RunningOwnerTypes() const;
 
     void Invoke(Component& owner, std::string op, double delaySeconds);
     void CancelInvoke(const Component& owner, std::string_view op);

@@ -25,6 +25,10 @@ void VideoSystem::Untrack(VideoPlayer& player) {
     std::replace(ticking_.begin(), ticking_.end(), &player, static_cast<VideoPlayer*>(nullptr));
 }
 
+bool VideoSystem::playing() const {
+    return std::any_of(active_.begin(), active_.end(), [](const VideoPlayer* p) { return p->isPlaying(); });
+}
+
 void VideoSystem::Tick(double seconds) {
     // Notifications may start, stop or destroy players: step a copy, skipping the ones that left.
     ticking_ = active_;

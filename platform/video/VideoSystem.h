@@ -24,6 +24,9 @@ public:
 
     std::unique_ptr<VideoDecoder> Open(const VideoClip& clip, std::string& error) const { return opener_(clip, error); }
 
+    // Whether one of the stage's players is playing (not only preparing) a clip.
+    bool playing() const;
+
     // Frame step: `seconds` of real time (videos play on, whatever the game's time scale).
     void Tick(double seconds);
 

@@ -207,6 +207,35 @@ TEST(Program, APlayingVideoCoversTheStageWithItsAspectKept) {
     }
 }
 
+// --busy-out: the stretch in which the video played, for the silence check to hold the sound
+// against; nothing after it.
+TEST(Program, ThePlayingVideoIsWrittenAsABusyStretch) {
+    TempFolder dir;
+    dir.Write("stage.json", Stage(R"({ "name": "Screen", "components": [{"type": "VideoPlayer",
+        "clip": "Video/green", "playOnActivate": true}] })"));
+    test::MediaSpec spec;
+    spec.frames = 12;  // 1 s
+    ASSERT_EQ(test::WriteMedia(dir.path() / "Video/green.mp4", spec), "");
+    const std::string busy = (dir.path() / "busy.txt").string();
+    test::ProgramRun run = RunProgram({"--headless", "--seconds", "2", "--busy-out", busy, dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(busy);
+    std::string comment, what;
+    double from = -1, to = -1;
+    ASSERT_TRUE(std::getline(in, comment));
+    EXPECT_EQ(comment[0], '#');
+    ASSERT_TRUE(in >> from >> to >> what);
+    EXPECT_NEAR(from, 0, 0.05);
+    EXPECT_NEAR(to, 1, 0.05);
+    EXPECT_EQ(what, "video");
+    EXPECT_FALSE(in >> from);
+
+    run = RunProgram(
+        {"--headless", "--busy-out", (dir.path() / "no/such/folder/busy.txt").string(), dir.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("busy.txt: it cannot be written"), std::string::npos) << run.output;
+}
+
 // A canvas with a button that plays a sound, a slider and a caption.
 std::string UiStage() {
     return Stage(R"(

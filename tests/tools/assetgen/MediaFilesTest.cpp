@@ -106,6 +106,33 @@ TEST(SynthTest, EachResourcePathSoundsItsOwnAndTheSameEveryTime) {
     EXPECT_NE(make("Audio/take"), make("Audio/take1"));
 }
 
+// A hum is there for as long as it is asked to be, without a gap: it is what keeps a long
+// sequence from going silent.
+TEST(SynthTest, AHumHoldsToItsEndAndABadWaveIsNamed) {
+    const nlohmann::json hum = {{"path", "Audio/hum"}, {"kind", "hum"},     {"seconds", 3.0},
+                                {"level", {0.5, 1}},   {"pulse", {6, 0.5}}, {"fade", {0.2, 0.3}}};
+    const Pcm pcm = Synthesize(Recipe("r.json", "/sounds/0", hum, nullptr));
+    EXPECT_NEAR(pcm.seconds(), 3.05, 0.01);
+    auto rms = [&](double from, double to) {
+        double sum = 0;
+        for (size_t i = size_t(from * pcm.rate); i < size_t(to * pcm.rate); ++i) sum += pcm.samples[i] * pcm.samples[i];
+        return 20 * std::log10(std::sqrt(sum / ((to - from) * pcm.rate)));
+    };
+    for (double t = 0.2; t < 2.7; t += 0.1) EXPECT_GT(rms(t, t + 0.1), -20) << t;  // pulses never go quiet
+    EXPECT_GT(rms(2.4, 2.6), rms(0.2, 0.4));                                       // it charges
+    EXPECT_LT(rms(2.98, 3.0), rms(2.4, 2.6) - 20);                                 // and fades out
+
+    nlohmann::json bad = hum;
+    bad["wave"] = "sawtooth";
+    try {
+        Synthesize(Recipe("r.json", "/sounds/0", bad, nullptr));
+        ADD_FAILURE() << "a wave nobody knows became a sine";
+    } catch (const RecipeError& e) {
+        EXPECT_NE(std::string(e.what()).find("/sounds/0/wave: 'sawtooth' is not a wave"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(VoiceTest, WithoutEspeakALineIsToned) {
     const char* path = std::getenv("PATH");
     std::string saved = path ? path : "";
