@@ -2,12 +2,14 @@
 
 #include "BgmPanel.h"
 #include "reflect/TypeBuilder.h"
+#include "ui/Graphic.h"
 
 namespace ts {
 
 const TypeInfo& BgmTrackList::StaticType() {
     static const TypeInfo t = TypeBuilder<BgmTrackList>("BgmTrackList")
                                   .Field("entries", &BgmTrackList::entries)
+                                  .Field("currentColor", &BgmTrackList::currentColor)
                                   .Op("Next", &BgmTrackList::Next)
                                   .Op("Previous", &BgmTrackList::Previous)
                                   .Build();
@@ -15,6 +17,16 @@ const TypeInfo& BgmTrackList::StaticType() {
 }
 const TypeInfo& BgmTrackList::type() const { return StaticType(); }
 TS_REGISTER_TYPE(BgmTrackList)
+
+void BgmTrackList::OnFrame() {
+    const Ref<BgmPanel>& panel = BgmPanel::instance;
+    const AudioClip* current = panel && panel->bgmSource ? panel->bgmSource->clip.get() : nullptr;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Graphic* g = entries[i] ? entries[i]->GetComponent<Graphic>() : nullptr;
+        if (own_.size() <= i) own_.push_back(g ? g->color : Color::white());
+        if (g) g->color = current && entries[i]->audioClip.get() == current ? currentColor : own_[i];
+    }
+}
 
 void BgmTrackList::Next() { Step(1); }
 void BgmTrackList::Previous() { Step(-1); }

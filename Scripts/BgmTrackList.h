@@ -3,6 +3,7 @@
 
 #include "SetAudioName.h"
 #include "core/Component.h"
+#include "math/Color.h"
 
 namespace ts {
 
@@ -15,12 +16,18 @@ public:
     static const TypeInfo& StaticType();
 
     std::vector<Ref<SetAudioName>> entries;
+    Color currentColor{1, 0.78f, 0.3f, 1};  // the entry of the track the panel has, tinted so
+
 
     void Next();
     void Previous();
 
+protected:
+    void OnFrame() override;  // marks the current track's entry
+
 private:
     void Step(int by);
+    std::vector<Color> own_;  // each entry's colour as the stage gave it
 };
 
 }  // namespace ts

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "reflect/TypeBuilder.h"
+#include "render/CameraView.h"
 
 namespace ts {
 
@@ -12,6 +14,7 @@ const TypeInfo& LineRenderer::StaticType() {
                                   .Field("positions", &LineRenderer::positions)
                                   .Field("useWorldSpace", &LineRenderer::useWorldSpace)
                                   .Field("loop", &LineRenderer::loop)
+                                  .Field("onlyWhollyInView", &LineRenderer::onlyWhollyInView)
                                   .Field("startWidth", &LineRenderer::startWidth)
                                   .Field("endWidth", &LineRenderer::endWidth)
                                   .Field("widthMultiplier", &LineRenderer::widthMultiplier)
@@ -68,6 +71,15 @@ bool LineRenderer::SamePoses(const Transform* t) const {
     return i == poses_.size();
 }
 
+bool LineRenderer::WhollyIn(const CameraView& view) const {
+    const Quaternion back = Quaternion::Inverse(view.rotation);
+    for (const Vector3& p : world_) {
+        const Vector3 at = back * (p - view.position);
+        if (std::abs(at.x) > view.halfWidth || std::abs(at.y) > view.halfHeight) return false;
+    }
+    return true;
+}
+
 void LineRenderer::Submit(DrawContext& ctx) {
     if (!ctx.camera() || positions.size() < 2) return;
     const Transform* local = useWorldSpace ? nullptr : &transform();
@@ -112,7 +124,7 @@ void LineRenderer::Submit(DrawContext& ctx) {
         RecolorLine(&colorGradient, strip_);
         CopyGradient(coloured_, colorGradient);
     }
-    if (stripIndices_.empty()) return;
+    if (stripIndices_.empty() || (onlyWhollyInView && !WhollyIn(ctx.view()))) return;
     ctx.BeginWorld(DrawKind::line, *this, sortingLayerName, sortingOrder, nullptr);
     for (const StripVertex& v : strip_) ctx.WorldVertex(v.position, v.color);
     for (size_t i = 0; i + 2 < stripIndices_.size(); i += 3)

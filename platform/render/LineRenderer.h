@@ -24,6 +24,9 @@ public:
     std::vector<Vector3> positions;  // world, or the object's local space when useWorldSpace is off
     bool useWorldSpace = true;
     bool loop = false;
+    // Drawn only while every point is within the camera's view: a line tied to something that
+    // left the screen is not drawn running off it.
+    bool onlyWhollyInView = false;
     float startWidth = 1, endWidth = 1;  // world units, times widthMultiplier
     float widthMultiplier = 1;
     Gradient colorGradient;  // along the line's length, 0 at the first point; no keys: white
@@ -41,6 +44,7 @@ public:
 
 private:
     bool SamePoses(const Transform* t) const;
+    bool WhollyIn(const CameraView& view) const;  // the expanded points, in view
     // The strip as last expanded, and what it was made from: expanded again only when its
     // points, the poses they were placed by or its shape change, coloured again only when the
     // gradient does.

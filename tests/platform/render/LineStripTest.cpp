@@ -133,6 +133,30 @@ TEST(LineRenderer, DrawsLocalPointsWhereItsObjectIs) {
     EXPECT_EQ(scene.frame().Find(*lr), nullptr);
 }
 
+// A line kept wholly in view goes when one of its ends leaves the camera's view (8.9 by 5 world
+// units from the centre), and comes back with it.
+TEST(LineRenderer, OneKeptWhollyInViewIsLeftOutWhileAnEndIsOffTheScreen) {
+    TestScene scene;
+    scene.AddCamera();
+    auto* lr = scene.Add("Tether", nullptr, {0, 0, 0}).AddComponent<LineRenderer>();
+    lr->SetPositionCount(2);
+    lr->SetPosition(0, {-4, 0, 0});
+    lr->SetPosition(1, {4, -0.2f, 0});
+    lr->onlyWhollyInView = true;
+    scene.Frame();
+    EXPECT_NE(scene.frame().Find(*lr), nullptr);
+    lr->SetPosition(0, {-20, 0, 0});
+    scene.Frame();
+    EXPECT_EQ(scene.frame().Find(*lr), nullptr);
+    lr->onlyWhollyInView = false;
+    scene.Frame();
+    EXPECT_NE(scene.frame().Find(*lr), nullptr);  // drawn across the screen's edge, as asked
+    lr->onlyWhollyInView = true;
+    lr->SetPosition(0, {-4, 0, 0});
+    scene.Frame();
+    EXPECT_NE(scene.frame().Find(*lr), nullptr);
+}
+
 // The strip is kept between frames: every change that shows must still reach the picture.
 TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
     TestScene scene;
