@@ -44,6 +44,8 @@ public:
     int Finish();
 
     Stage& stage() { return stage_; }
+    // What the frames cost (the overlay's figures, F3).
+    const FrameStats& stats() const { return stats_; }
     // With --watch, what the overlay says of the stage's files' errors; empty when they have none.
     const std::string& problems() const { return problems_; }
     // With --design, the command palette over the stage; null otherwise.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <numeric>
 
 #include "measure/HeapCount.h"
+#include "measure/PeakMemory.h"
 
 namespace ts {
 namespace {
@@ -35,6 +37,18 @@ std::string AllocationLine(const std::vector<double>& v) {
     return text;
 }
 
+std::string PeakLine() {
+    char text[120];
+    std::snprintf(text, sizeof text, "  %-10s %.1f MB (%s)\n", "peak mem", double(PeakMemoryBytes()) / 1e6,
+#ifdef __EMSCRIPTEN__
+                  "the wasm heap's high-water mark"
+#else
+                  "resident high-water mark"
+#endif
+    );
+    return text;
+}
+
 }  // namespace
 
 void FrameStats::Series::Add(const FrameCost& c) {
@@ -59,7 +73,7 @@ std::string FrameStats::Report() const {
     if (s.whole.empty()) return "frame costs: no frame ran\n";
     return "frame costs over " + std::to_string(s.whole.size()) + " frames:\n" + Line("logic", s.logic) +
            Line("draw list", s.drawList) + Line("present", s.present) + Line("whole", s.whole) +
-           AllocationLine(s.allocations);
+           AllocationLine(s.allocations) + PeakLine();
 }
 
 std::string FrameStats::Recent() const {
@@ -82,7 +96,25 @@ std::string FrameStats::Recent() const {
                       Quantile(s.allocations, 0.99), Most(s.allocations));
         table += row;
     }
-    return table;
+    std::snprintf(row, sizeof row, "\npeak memory MB\t\t\t%.1f", double(PeakMemoryBytes()) / 1e6);
+    return table + row;
+}
+
+nlohmann::json FrameStats::RecentJson() const {
+    nlohmann::json figures{{"frames", recent_.size()}, {"peakMemoryMB", double(PeakMemoryBytes()) / 1e6}};
+    if (recent_.empty()) return figures;
+    Series s;
+    for (const FrameCost& c : recent_) s.Add(c);
+    const auto quantiles = [](const std::vector<double>& v, double scale) {
+        return nlohmann::json{
+            {"p50", Quantile(v, 0.5) * scale}, {"p99", Quantile(v, 0.99) * scale}, {"max", Most(v) * scale}};
+    };
+    figures["logicMs"] = quantiles(s.logic, 1e3);
+    figures["drawListMs"] = quantiles(s.drawList, 1e3);
+    figures["presentMs"] = quantiles(s.present, 1e3);
+    figures["wholeMs"] = quantiles(s.whole, 1e3);
+    if (HeapCounted()) figures["allocations"] = quantiles(s.allocations, 1);
+    return figures;
 }
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     std::string Report() const;
     // The same figures over the recent frames, as a table: lines, columns split by tabs.
     std::string Recent() const;
+    // The recent frames' figures for a page to ask for: {"frames", "peakMemoryMB", "logicMs",
+    // "drawListMs", "presentMs", "wholeMs" (each {"p50", "p99", "max"}), "allocations" where
+    // counted}.
+    nlohmann::json RecentJson() const;
 
 private:
     struct Series {

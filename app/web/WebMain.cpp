@@ -96,6 +96,12 @@ EMSCRIPTEN_KEEPALIVE const char* toystage_where_world(float x, float y) {
     return ts::Point(ts::Vector2{s.x, s.y});
 }
 
+// The last frames' costs and the heap's high-water mark, as F3 shows them: FrameStats::RecentJson.
+EMSCRIPTEN_KEEPALIVE const char* toystage_stats() {
+    if (!ts::host) return ts::Answer(R"({"error":"the stage is not running"})");
+    return ts::Answer(ts::host->stats().RecentJson().dump());
+}
+
 // The browser's back gesture or button.
 EMSCRIPTEN_KEEPALIVE void toystage_back() {
     if (ts::host) ts::BackAction::Install(ts::host->stage()).Request();

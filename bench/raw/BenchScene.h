@@ -1,7 +1,7 @@
 #pragma once
 // The scene both render benchmarks draw, the engine's and the raw SDL2 one: at 1280 × 720
-// through a camera 10 world units high, 1,000 rotated, scaled, tinted sprites of a 64 × 64
-// picture and 100 polylines of 64 points with a two-colour gradient.
+// through a camera 10 world units high, rotated, scaled, tinted sprites of a 64 × 64 picture
+// (1,000 in the first size) and polylines of 64 points with a two-colour gradient (100).
 #include <SDL.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@ namespace bench {
 
 inline constexpr int kWidth = 1280, kHeight = 720;       // pixels
 inline constexpr float kPixelsPerUnit = kHeight / 10.f;  // the camera shows 10 world units
-inline constexpr int kSprites = 1000, kLines = 100, kLinePoints = 64;
+inline constexpr int kLinePoints = 64;
 inline constexpr int kPicture = 64;           // pixels
 inline constexpr float kSpriteUnits = 0.64f;  // the picture at 100 pixels a unit
 inline constexpr float kLineWidth = 0.05f;    // world units
@@ -45,10 +45,10 @@ inline SpriteSpec SpriteAt(Lcg& rng) {
     return s;
 }
 
-// Point k of line i, world units.
-inline void LinePoint(int i, int k, float& x, float& y) {
+// Point k of line i of `lines`, world units.
+inline void LinePoint(int i, int lines, int k, float& x, float& y) {
     x = -8 + 16 * float(k) / (kLinePoints - 1);
-    y = -4.5f + 9 * float(i) / (kLines - 1) + 0.3f * std::sin(float(k) * 0.35f + float(i));
+    y = -4.5f + 9 * float(i) / float(lines - 1) + 0.3f * std::sin(float(k) * 0.35f + float(i));
 }
 
 // The picture: a soft round spot, white with its alpha falling off to the edge.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BenchScene.h"
+#include "BenchSizes.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ SDL_Color Byte(float r, float g, float b, float a) {
     return {Uint8(r * 255), Uint8(g * 255), Uint8(b * 255), Uint8(a * 255)};
 }
 
-void BM_RawSdl_1000Sprites100Lines(benchmark::State& state) {
+void BM_RawSdl(benchmark::State& state) {
+    const int sprites = int(state.range(0)), lines = int(state.range(1));
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
@@ -35,19 +37,19 @@ void BM_RawSdl_1000Sprites100Lines(benchmark::State& state) {
     SDL_FreeSurface(picture);
 
     Lcg rng;
-    std::vector<SpriteSpec> sprites;
-    for (int i = 0; i < kSprites; ++i) sprites.push_back(SpriteAt(rng));
+    std::vector<SpriteSpec> specs;
+    for (int i = 0; i < sprites; ++i) specs.push_back(SpriteAt(rng));
     // The lines do not move: their strips are made once, a quad per segment.
-    std::vector<std::vector<SDL_Vertex>> strips(kLines);
-    std::vector<std::vector<int>> stripIndices(kLines);
-    for (int i = 0; i < kLines; ++i) {
+    std::vector<std::vector<SDL_Vertex>> strips(lines);
+    std::vector<std::vector<int>> stripIndices(lines);
+    for (int i = 0; i < lines; ++i) {
         for (int k = 0; k < kLinePoints; ++k) {
             // Across the segment that leaves the point (for the last one, the one that arrives).
             const int from = std::min(k, kLinePoints - 2);
             float x, y, ax, ay, bx, by;
-            LinePoint(i, k, x, y);
-            LinePoint(i, from, ax, ay);
-            LinePoint(i, from + 1, bx, by);
+            LinePoint(i, lines, k, x, y);
+            LinePoint(i, lines, from, ax, ay);
+            LinePoint(i, lines, from + 1, bx, by);
             const float dx = bx - ax, dy = by - ay, len = std::sqrt(dx * dx + dy * dy);
             const float ox = -dy / len * kLineWidth / 2, oy = dx / len * kLineWidth / 2;
             const float t = float(k) / (kLinePoints - 1);
@@ -69,7 +71,7 @@ void BM_RawSdl_1000Sprites100Lines(benchmark::State& state) {
         SDL_SetRenderDrawColor(renderer, 16, 16, 32, 255);
         SDL_RenderClear(renderer);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);  // the lines' colours have alpha
-        for (SpriteSpec& s : sprites) {
+        for (SpriteSpec& s : specs) {
             s.degrees += kTurnPerFrame;
             const float a = s.degrees * std::numbers::pi_v<float> / 180, c = std::cos(a) * s.scale,
                         n = std::sin(a) * s.scale;
@@ -82,7 +84,7 @@ void BM_RawSdl_1000Sprites100Lines(benchmark::State& state) {
             };
             SDL_RenderGeometry(renderer, texture, v, 4, quad, 6);
         }
-        for (int i = 0; i < kLines; ++i)
+        for (int i = 0; i < lines; ++i)
             SDL_RenderGeometry(renderer, nullptr, strips[i].data(), int(strips[i].size()), stripIndices[i].data(),
                                int(stripIndices[i].size()));
         SDL_RenderPresent(renderer);
@@ -95,6 +97,6 @@ void BM_RawSdl_1000Sprites100Lines(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
-BENCHMARK(BM_RawSdl_1000Sprites100Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawSdl)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

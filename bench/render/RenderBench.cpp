@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "BenchScene.h"
+#include "BenchSizes.h"
 #include "backends/sdl/SdlBackend.h"
 #include "content/Resources.h"
 #include "content/StageLoader.h"
@@ -51,7 +52,8 @@ std::filesystem::path SceneFolder() {
     return dir;
 }
 
-void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
+void BM_Engine(benchmark::State& state) {
+    const int sprites = int(state.range(0)), lines = int(state.range(1));
     Stage stage;
     std::unique_ptr<SdlBackend> backend = Open(stage, {false, bench::kWidth, bench::kHeight, true}, state);
     if (!backend) return;
@@ -59,7 +61,7 @@ void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
     std::shared_ptr<Sprite> spot = Resources::Of(stage)->Load<Sprite>("Image/spot");
     bench::Lcg rng;
     std::vector<std::pair<Transform*, float>> turning;
-    for (int i = 0; i < bench::kSprites; ++i) {
+    for (int i = 0; i < sprites; ++i) {
         const bench::SpriteSpec s = bench::SpriteAt(rng);
         GameObject* go = stage.CreateObject("sprite");
         go->transform().setLocalPosition({s.x, s.y, 0});
@@ -70,15 +72,15 @@ void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
         r->sortingOrder = i;
         turning.emplace_back(&go->transform(), s.degrees);
     }
-    for (int i = 0; i < bench::kLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         auto* line = stage.CreateObject("line")->AddComponent<LineRenderer>();
         for (int k = 0; k < bench::kLinePoints; ++k) {
             float x, y;
-            bench::LinePoint(i, k, x, y);
+            bench::LinePoint(i, lines, k, x, y);
             line->positions.push_back({x, y, 0});
         }
         line->startWidth = line->endWidth = bench::kLineWidth;
-        line->sortingOrder = bench::kSprites;
+        line->sortingOrder = sprites;
         line->colorGradient.SetKeys({{{1, 0.2f, 1, 1}, 0}, {{1, 1, 0, 1}, 1}}, {{1, 0}, {1, 1}});
     }
     stage.Play();
@@ -88,7 +90,7 @@ void BM_Engine_1000Sprites100Lines(benchmark::State& state) {
         stage.RunFrame(Stage::kFixedStep);
     }
 }
-BENCHMARK(BM_Engine_1000Sprites100Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine)->Apply(bench::Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From nothing to the demo stage's first frame on the screen: SDL, the window, the sound
 // device, the fonts, every asset of the stage decoded, the first frame drawn. The resident

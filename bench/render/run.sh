@@ -9,9 +9,12 @@
 # median of the rounds for each and their spread (lowest..highest), and the engine's ratio to
 # each peer (the median of each round's ratio, and their spread, in wall time and in the frame
 # thread's CPU time, which is all of the software path's work); then the demo's idle headless
-# frame against its floor, the allocations of its steady frames, its start and memory.
+# frame against its floor, the allocations of its steady frames, its start and memory. The scene
+# comes in five sizes (bench/raw/BenchScene.h); Godot draws the first.
 #   bench/render/run.sh [BUILD_DIR]                 (a RelWithDebInfo or Release build; default build)
 #   PATHS="software opengl" ROUNDS=5 SECONDS_A_ROUND=1 GODOT=godot3 bench/render/run.sh
+#   SIZES=sprites:100000 bench/render/run.sh        only the sizes whose name has this
+#   CORES=8-11 bench/render/run.sh                  every program on these cores (taskset), away from others' work
 #   bench/render/run.sh BUILD_DIR --instructions    one frame of each under callgrind: instructions a
 #                                                   frame, which a busy machine does not blur (valgrind)
 set -euo pipefail
@@ -39,6 +42,8 @@ if [ "${2:-}" = "--instructions" ]; then
   exit
 fi
 
+sizes=${SIZES:-}
+pin=${CORES:+taskset -c $CORES}
 godot=${GODOT:-godot3}
 command -v "$godot" >/dev/null || godot=
 picture="${TMPDIR:-/tmp}/toystage-render-bench/Image/spot.png"  # written by the engine's benchmark
@@ -48,12 +53,12 @@ for path in $paths; do
   if [ "$path" = software ]; then drivers="SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0"
   else drivers="SDL_RENDER_DRIVER=$path"; fi
   peers=
-  [ "$path" = opengl ] && [ -n "$godot" ] && peers="GLES3 GLES2"
+  [ "$path" = opengl ] && [ -n "$godot" ] && [[ sprites:1000/lines:100 =~ $sizes ]] && peers="GLES3 GLES2"
   # One line a round and program: path,program,milliseconds a frame.
-  env $drivers xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
+  env $drivers $pin xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
     for r in \$(seq $rounds); do
-      '$raw' --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null | grep '^\"BM_' | sed 's/^/$path,raw,/'
-      '$engine' --benchmark_filter=Engine --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null \
+      '$raw' --benchmark_filter='RawSdl/.*$sizes' --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null | grep '^\"BM_' | sed 's/^/$path,raw,/'
+      '$engine' --benchmark_filter='BM_Engine/.*$sizes' --benchmark_min_time=$seconds --benchmark_format=csv 2>/dev/null \
         | grep '^\"BM_' | sed 's/^/$path,engine,/'
       for driver in $peers; do
         '$godot' --path bench/render/godot --video-driver \$driver -- --seconds=$seconds --picture='$picture' 2>/dev/null \
@@ -72,11 +77,17 @@ awk -F, '
   function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] < m) m = a[i]; return m }
   function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
   function spread(a, n) { return sprintf("%.2f ms (%.2f..%.2f)", median(a, n), lo(a, n), hi(a, n)) }
-  # Columns after the two added: name, iterations, real_time, cpu_time, ...
-  { seen[$1]; if (!(($1, $2) in count)) peers[$1] = peers[$1] " " $2; t[$1, $2, ++count[$1, $2]] = $5; c[$1, $2, count[$1, $2]] = $6 }
+  # Columns after the two added: name, iterations, real_time, cpu_time, ...; a scene by its size
+  # in the name, Godot's (which has none) the first.
+  {
+    size = match($3, /sprites:[0-9]+\/lines:[0-9]+/) ? substr($3, RSTART, RLENGTH) : "sprites:1000/lines:100"
+    s = $1 " path, " size; seen[s]
+    if (!((s, $2) in count)) peers[s] = peers[s] " " $2
+    t[s, $2, ++count[s, $2]] = $5; c[s, $2, count[s, $2]] = $6
+  }
   END {
     for (p in seen) {
-      printf "%s path, 1,000 sprites and 100 lines at 1280x720, %d rounds:", p, count[p, "engine"]
+      printf "%s at 1280x720, %d rounds:", p, count[p, "engine"]
       np = split(peers[p], names, " ")
       for (k = 1; k <= np; ++k) {
         n = count[p, names[k]]

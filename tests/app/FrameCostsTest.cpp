@@ -33,17 +33,25 @@ TEST(FrameCosts, TheOverlayShowsOnlyTheLastFramesAndTheReportTheWholeRun) {
     for (size_t i = 0; i < FrameStats::kRecent + 10; ++i)
         stats.Add({0.001 * double(i % 10 + 1), 0.002, 0.003, i % 10 == 9 ? size_t(40) : 0});
     const auto rows = Table(stats.Recent());
-    ASSERT_EQ(rows.size(), 6u) << stats.Recent();
+    ASSERT_EQ(rows.size(), 7u) << stats.Recent();
     EXPECT_EQ(rows[0], (std::vector<std::string>{"last 120 frames", "p50", "p99", "max"}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"logic ms", "6.00", "10.00", "10.00"}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"draw list ms", "2.00", "2.00", "2.00"}));
     EXPECT_EQ(rows[4], (std::vector<std::string>{"whole ms", "11.00", "15.00", "15.00"}));
     EXPECT_EQ(rows[5], (std::vector<std::string>{"allocations", "0", "40", "40"}));
+    ASSERT_EQ(rows[6].size(), 4u);
+    EXPECT_EQ(rows[6][0], "peak memory MB");
+    EXPECT_GT(std::stod(rows[6][3]), 1.0);  // this process's, whatever it is
+    const nlohmann::json json = stats.RecentJson();
+    EXPECT_EQ(json["frames"], 120);
+    EXPECT_DOUBLE_EQ(json["wholeMs"]["p99"].get<double>(), 15.0);
+    EXPECT_GT(json["peakMemoryMB"].get<double>(), 1.0);
 
     const std::string report = stats.Report();
     EXPECT_NE(report.find("frame costs over 131 frames:"), std::string::npos) << report;
     EXPECT_NE(report.find("max 500.000 ms"), std::string::npos) << report;
     EXPECT_NE(report.find("max    9000     mean 72.7 a frame"), std::string::npos) << report;
+    EXPECT_NE(report.find("peak mem"), std::string::npos) << report;
 }
 
 void PressF3() {

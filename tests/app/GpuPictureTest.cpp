@@ -2,6 +2,7 @@
 // what the GPU path shows: one stage through both, compared pixel by pixel. The GPU path is
 // OpenGL in SDL's offscreen window (Mesa's, without a display); without it the test is skipped.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "BenchScene.h"
 #include "MediaFiles.h"
 #include "Program.h"
 #include "Shot.h"
@@ -66,9 +68,14 @@ Difference Compare(const Shot& a, const Shot& b) {
     return d;
 }
 
+// How far the two may be apart: the mean difference of a channel, and the share of pixels far off.
+struct Tolerance {
+    double mean = 2.0, far = 0.003;
+};
+
 // The same moment of `stage` through the software renderer and through OpenGL.
 void ExpectSamePicture(const std::string& stage, const std::string& size, const std::string& at,
-                       const std::filesystem::path& dir) {
+                       const std::filesystem::path& dir, Tolerance tolerance = {}) {
     const std::string soft = (dir / "soft.png").string(), gpu = (dir / "gpu.png").string();
     test::ProgramRun run =
         RunProgram({"--headless", "--size", size, "--seconds", at, "--screenshot", at + ":" + soft, stage});
@@ -83,8 +90,8 @@ void ExpectSamePicture(const std::string& stage, const std::string& size, const 
     ASSERT_EQ(a.width(), b.width());
     ASSERT_EQ(a.height(), b.height());
     const Difference d = Compare(a, b);
-    EXPECT_LT(d.mean, 2.0) << size << ", worst at " << d.worstX << "," << d.worstY;
-    EXPECT_LT(d.far, 0.003) << size << ", worst at " << d.worstX << "," << d.worstY;
+    EXPECT_LT(d.mean, tolerance.mean) << size << ", worst at " << d.worstX << "," << d.worstY;
+    EXPECT_LT(d.far, tolerance.far) << size << ", worst at " << d.worstX << "," << d.worstY;
 }
 
 class GpuPicture : public ::testing::Test {
@@ -128,26 +135,69 @@ TEST_F(GpuPicture, TurnedMaskedFadedSpritesAndAGradientLine) {
     for (const char* size : {"1280x720", "768x1024"}) ExpectSamePicture(dir.path().string(), size, "0.3", dir.path());
 }
 
-// More turned sprites of one picture than the GL path hands over in one batch: each batch
-// boundary keeps the drawing order (every sprite half covers the one before it, tinted the other
-// way) and loses no sprite. Soft-edged, so that the rasterisers' rounding of edges stays small.
+// Turned sprites of one picture that cover the screen more often over than the GL path hands to
+// Mesa's threads at once: each hand-over keeps the drawing order (every sprite half covers the one
+// before it, tinted the other way) and loses no sprite. Soft-edged, so that the rasterisers'
+// rounding of edges stays small; it adds up where nine sprites lie over one another (38 dB), and
+// a sprite lost or out of order is far off.
 TEST_F(GpuPicture, OverlappingTurnedSpritesAcrossBatches) {
     test::TempFolder dir;
     std::string objects = R"({ "name": "Main Camera", "position": [0, 0, -10],
         "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#203040"}] })";
     for (int i = 0; i < 1100; ++i) {
         const float x = -8.5f + 0.39f * float(i % 44), y = -4.5f + 0.36f * float(i / 44);
-        objects += R"(, { "name": "s", "rotation": [0, 0, )" + std::to_string(i % 90) + R"(], "position": [)" +
-                   std::to_string(x) + ", " + std::to_string(y) +
-                   R"(, 0], "components": [{"type": "SpriteRenderer", "sprite": "Image/spot", "sortingOrder": )" +
-                   std::to_string(i) + R"(, "color": )" + (i % 2 ? "[1, 0.2, 0, 1]" : "[0, 0.3, 1, 1]") + "}] }";
+        objects +=
+            R"(, { "name": "s", "rotation": [0, 0, )" + std::to_string(i % 90) + R"(], "position": [)" +
+            std::to_string(x) + ", " + std::to_string(y) +
+            R"(, 0], "scale": [3, 3, 1], "components": [{"type": "SpriteRenderer", "sprite": "Image/spot", "sortingOrder": )" +
+            std::to_string(i) + R"(, "color": )" + (i % 2 ? "[1, 0.2, 0, 1]" : "[0, 0.3, 1, 1]") + "}] }";
     }
     dir.Write("stage.json", R"({ "objects": [ )" + objects + " ] }");
     test::WritePng(dir.path() / "Image/spot.png", 60, 60, [](int x, int y) {
         const float dx = (float(x) - 29.5f) / 30, dy = (float(y) - 29.5f) / 30;
         return Color{1, 1, 1, std::max(0.f, 1 - std::sqrt(dx * dx + dy * dy))};
     });
-    ExpectSamePicture(dir.path().string(), "1280x720", "0.1", dir.path());
+    ExpectSamePicture(dir.path().string(), "1280x720", "0.1", dir.path(), {4.0, 0.003});
+}
+
+// The render benchmark's scene (bench/raw/BenchScene.h), the same on both paths: a thousand
+// turned, scaled, tinted, half-clear sprites over one another and a hundred gradient lines, more
+// vertices than the GL path sends to the driver at once. The lines are 3.6 pixels wide, and the
+// two rasterisers cover their edge pixels differently, a good part of each line: what stays
+// below these bounds is the same scene, a batch lost or out of order is not.
+TEST_F(GpuPicture, TheRenderBenchmarksScene) {
+    test::TempFolder dir;
+    std::string objects = R"({ "name": "Main Camera", "position": [0, 0, -10],
+        "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#101020"}] })";
+    bench::Lcg rng;
+    const auto number = [](float v) { return std::to_string(v); };
+    for (int i = 0; i < 1000; ++i) {
+        const bench::SpriteSpec s = bench::SpriteAt(rng);
+        objects += R"(, { "name": "s", "position": [)" + number(s.x) + ", " + number(s.y) +
+                   R"(, 0], "rotation": [0, 0, )" + number(s.degrees) + R"(], "scale": [)" + number(s.scale) + ", " +
+                   number(s.scale) +
+                   R"(, 1], "components": [{"type": "SpriteRenderer", "sprite": "Image/spot", "sortingOrder": )" +
+                   std::to_string(i) + R"(, "color": [)" + number(s.r) + ", " + number(s.g) + ", " + number(s.b) +
+                   ", " + number(s.a) + "]}] }";
+    }
+    for (int i = 0; i < 100; ++i) {
+        std::string points;
+        for (int k = 0; k < bench::kLinePoints; ++k) {
+            float x, y;
+            bench::LinePoint(i, 100, k, x, y);
+            points += (k ? ", [" : "[") + number(x) + ", " + number(y) + ", 0]";
+        }
+        objects +=
+            R"(, { "name": "l", "components": [{"type": "LineRenderer", "sortingOrder": 1000, "positions": [)" +
+            points +
+            R"(], "startWidth": 0.05, "endWidth": 0.05, "colorGradient": {"colors": [{"color": [1, 0.2, 1, 1], "time": 0}, {"color": [1, 1, 0, 1], "time": 1}]}}] })";
+    }
+    dir.Write("stage.json", R"({ "objects": [ )" + objects + " ] }");
+    std::filesystem::create_directories(dir.path() / "Image");
+    SDL_Surface* picture = bench::MakePicture();
+    ASSERT_EQ(IMG_SavePNG(picture, (dir.path() / "Image/spot.png").c_str()), 0);
+    SDL_FreeSurface(picture);
+    ExpectSamePicture(dir.path().string(), "1280x720", "0.1", dir.path(), {13.0, 0.1});
 }
 
 // Sprites scaled a million times: SDL's software triangles read outside the picture when given

@@ -40,6 +40,23 @@ TEST(KeptBlocks, APictureLetGoLendsItsMemoryToTheNextOfItsSize) {
     SDL_free(zeroed);
 }
 
+// Kept within the screen's budget: a block larger than it goes back at once, and the ones kept
+// before it stay.
+TEST(KeptBlocks, ABlockLargerThanTheBudgetIsLetGo) {
+    KeepLargeSdlBlocks();
+    TexturesInSdlMemory(true);
+    KeepAtMost(size_t(2) << 20);
+    void* small = SDL_malloc(size_t(1) << 20);
+    SDL_free(small);
+    EXPECT_EQ(KeptSdlBlocks(), 1);
+    SDL_free(SDL_malloc(size_t(3) << 20));
+    EXPECT_EQ(KeptSdlBlocks(), 1);
+    void* again = SDL_malloc(size_t(1) << 20);
+    EXPECT_EQ(again, small);
+    SDL_free(again);
+    KeepAtMost(size_t(32) << 20);
+}
+
 TEST(KeptBlocks, OnlyTheFrameThreadAndOnlyANearSizeTakeOne) {
     KeepLargeSdlBlocks();
     TexturesInSdlMemory(true);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -14,7 +15,6 @@ namespace {
 constexpr size_t kLarge = size_t(256) << 10;  // a 256x256 picture; below, faults cost little
 constexpr size_t kLargest = size_t(16) << 20;
 constexpr int kKept = 32;  // a stage's pictures come in many sizes: the bytes are the bound
-constexpr size_t kKeptBytes = size_t(32) << 20;  // room for the largest, so one always fits
 
 struct Kept {
     SDL_malloc_func malloc = nullptr;
@@ -23,6 +23,7 @@ struct Kept {
     SDL_free_func free = nullptr;
     std::thread::id frameThread;
     std::atomic<bool> forTextures = false;
+    std::atomic<size_t> most = size_t(32) << 20;
     std::mutex mutex;
     void* blocks[kKept] = {};
     size_t sizes[kKept] = {};
@@ -72,7 +73,7 @@ void Add(Kept& k, void* block, size_t size) {
     k.bytes += size;
 }
 
-bool Room(const Kept& k, size_t size) { return k.count < kKept && k.bytes + size <= kKeptBytes; }
+bool Room(const Kept& k, size_t size) { return k.count < kKept && k.bytes + size <= k.most; }
 
 void* KeptMalloc(size_t size) {
     if (void* block = Take(size)) return block;
@@ -92,7 +93,8 @@ void KeptFree(void* block) {
     if (!block) return;
     Kept& k = State();
     const size_t size = malloc_usable_size(block);
-    if (k.forTextures && size >= kLarge && size <= kLargest && std::this_thread::get_id() == k.frameThread) {
+    if (k.forTextures && size >= kLarge && size <= std::min(kLargest, k.most.load()) &&
+        std::this_thread::get_id() == k.frameThread) {
         std::lock_guard lock(k.mutex);
         // The oldest go first: the newest sizes are the likeliest to come again.
         while (!Room(k, size)) {
@@ -118,6 +120,8 @@ void KeepLargeSdlBlocks() {
 }
 
 void TexturesInSdlMemory(bool yes) { State().forTextures = yes; }
+
+void KeepAtMost(size_t bytes) { State().most = bytes; }
 
 void PutByBlockFor(const SDL_Surface* pixels) {
     Kept& k = State();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct SDL_Surface;
 
 namespace ts {
@@ -15,6 +17,10 @@ void KeepLargeSdlBlocks();
 // software renderer's do), the only case where blocks are kept or put by. A graphics driver's
 // textures take libc's memory, which FrameHeap keeps warm instead.
 void TexturesInSdlMemory(bool yes);
+
+// The bytes the blocks kept and put by take at most (32 MiB unless told): a block larger than
+// that is let go as before.
+void KeepAtMost(size_t bytes);
 
 // A decoding thread, with a picture decoded: puts by a block for its texture, its pages
 // touched on this thread, unless one of that size is kept already or there is no room, so that

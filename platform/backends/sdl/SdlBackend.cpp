@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -147,7 +148,21 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
                                                                         : Preferences::DefaultFile());
 }
 
+MemoryBudget MemoryBudget::For(int width, int height) {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    constexpr double kAhead = 3, kTextures = 4, kKept = 1;
+#else
+    constexpr double kAhead = 6, kTextures = 8, kKept = 2;
+#endif
+    const double screen = double(std::max(width, 1)) * double(std::max(height, 1)) * 4;
+    return {std::clamp(size_t(kAhead * screen), size_t(8) << 20, size_t(256) << 20), size_t(kTextures * screen),
+            size_t(kKept * screen)};
+}
+
 void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
+    const Vector2 pixels = display_->pixelSize();
+    const MemoryBudget budget = MemoryBudget::For(int(pixels.x), int(pixels.y));
+    KeepAtMost(budget.keptBlocks);
     auto mixer = std::make_unique<VoiceMixer>();
     audio_ = options.audioBufferFrames > 0 ? std::make_shared<AudioOut>(*mixer, !options.headless, options.audioBufferFrames)
                                            : std::make_shared<AudioOut>(*mixer, !options.headless);
@@ -156,7 +171,7 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
         if (auto audio = out.lock()) audio->Step(stage.clock().unscaledDeltaTime());
     });
     if (kThreads && options.threads && options.decodeAhead) {
-        ahead_ = std::make_shared<DecodeAhead>(DecodeAhead::DefaultThreads(), kDecodeAheadBudget);
+        ahead_ = std::make_shared<DecodeAhead>(DecodeAhead::DefaultThreads(), budget.decodeAhead);
         // After the first frame, so that the start has the machine to itself; again after the
         // first frame of a stage loaded again, whose files may have changed.
         auto queueFrom = std::make_shared<int64_t>(2);  // the frame count that queues; 0: done
@@ -217,6 +232,7 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     TexturesInSdlMemory(software);
     if (!software) WarmFrameHeap();
     renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
+    renderOut_->SetTextureBudget(budget.textures);
     auto relay = std::make_unique<RenderRelay>();
     relay->to = renderOut_.get();
     relay_ = relay.get();

@@ -19,8 +19,15 @@ class SdlDisplay;
 class SdlRenderOut;
 class Stage;
 
-// Bytes of pictures and sounds decoded ahead at most; the rest decode on first use.
-inline constexpr size_t kDecodeAheadBudget = size_t(256) << 20;
+// What the backend keeps of pictures for a screen of `width` x `height` pixels, in bytes: a
+// picture larger than the screen shows no more than a full-screen one, so each budget counts in
+// full-screen pictures, fewer on a phone, whose system ends a program that holds too much.
+struct MemoryBudget {
+    size_t decodeAhead;  // pictures and sounds decoded ahead at most; the rest decode on first use
+    size_t textures;     // sprites' textures kept beyond those drawn in the last seconds
+    size_t keptBlocks;   // freed blocks kept for the next texture (KeptBlocks.h)
+    static MemoryBudget For(int width, int height);
+};
 
 struct SdlOptions {
     // No display and no sound card: frames are drawn into a picture in memory, sound is mixed

@@ -152,7 +152,7 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
     }
     const bool plain = !picture.texture && whitePlainColours_;
     SDL_Texture* texture = plain ? White() : picture.texture;
-    if (texture != texture_ || indices_.size() >= 3 * kGpuBatchTriangles) Flush();
+    if (texture != texture_) Flush();
     texture_ = texture;
     const int base = int(vertices_.size());
     // Plain colours' picture points follow the screen, so that no rectangle SDL finds among the
@@ -166,6 +166,34 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
         vertices_.push_back({{x, y}, ToDisplayColor(v.color), uv});
     }
     for (uint32_t i : indices) indices_.push_back(base + int(i));
+    if (!glFlush_) return;
+    // What Mesa's threads are handed is what they fill: twice the triangles' area.
+    double area = 0;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const Vector2 a = from[indices[i]].position, b = from[indices[i + 1]].position,
+                      c = from[indices[i + 2]].position;
+        area += std::abs(double(b.x - a.x) * double(c.y - a.y) - double(c.x - a.x) * double(b.y - a.y));
+    }
+    unflushedPixels_ += area / 2;
+    unflushedVertices_ += from.size();
+    if (unflushedPixels_ >= kHandOverScreens * double(list.screen.x) * double(list.screen.y)) {
+        HandOver();
+    } else if (unflushedVertices_ >= kSubmitVertices) {
+        // SDL's queue to the driver, so that its vertex buffer stays small.
+        Flush();
+        InRenderer timed;
+        SDL_RenderFlush(renderer_);
+        unflushedVertices_ = 0;
+    }
+}
+
+void SdlRenderOut::HandOver() {
+    Flush();
+    InRenderer timed;
+    SDL_RenderFlush(renderer_);
+    glFlush_();
+    unflushedPixels_ = 0;
+    unflushedVertices_ = 0;
 }
 
 void SdlRenderOut::Flush() {
@@ -173,15 +201,6 @@ void SdlRenderOut::Flush() {
     if (InRenderer timed; !indices_.empty())
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size()));
-    unflushedTriangles_ += indices_.size() / 3;
-    // Mesa's software rasteriser draws what it has been handed on its own threads while this one
-    // goes on with the rest of the frame, instead of all of it at the swap.
-    if (glFlush_ && unflushedTriangles_ >= kGpuBatchTriangles) {
-        InRenderer timed;
-        SDL_RenderFlush(renderer_);
-        glFlush_();
-        unflushedTriangles_ = 0;
-    }
     vertices_.clear();
     indices_.clear();
 }

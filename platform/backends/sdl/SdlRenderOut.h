@@ -55,6 +55,8 @@ public:
     void SceneUnloaded() override { LostTextures(); }
     Fonts& fonts() { return text_.fonts(); }
     // Sprite, text and video textures held now.
+    // Bytes of sprites' textures kept beyond those drawn lately (SpriteTextures).
+    void SetTextureBudget(size_t bytes) { sprites_.SetBudget(bytes); }
     size_t textureCount() const { return sprites_.size() + text_.size() + videos_.size(); }
     size_t videoTexturesMade() const { return videos_.made(); }
 
@@ -81,11 +83,16 @@ private:
     bool whitePlainColours_ = false;
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> white_{nullptr, SDL_DestroyTexture};
     SDL_Texture* White();
-    // On Mesa's software OpenGL: hands what has been drawn to its threads now (else null). A run of
-    // geometry is drawn, and handed over, every kGpuBatchTriangles triangles.
+    // On Mesa's software OpenGL: hands what has been drawn to its threads now (else null). Each
+    // hand-over costs its threads a pass over the tiles drawn on, so it comes once what they were
+    // given fills kHandOverScreens screens; SDL's queue goes to the driver every kSubmitVertices
+    // vertices in between.
     void (*glFlush_)() = nullptr;
-    static constexpr size_t kGpuBatchTriangles = 2048;
-    size_t unflushedTriangles_ = 0;
+    void HandOver();  // draws what is gathered and hands it to Mesa's threads
+    static constexpr double kHandOverScreens = 16;
+    static constexpr size_t kSubmitVertices = 16384;
+    double unflushedPixels_ = 0;    // covered by what was drawn since the last hand-over
+    size_t unflushedVertices_ = 0;  // since SDL's queue last went to the driver
     bool clipping_ = false;
     SDL_Rect clip_{};
     std::vector<std::filesystem::path> captures_;

@@ -2,20 +2,27 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "backends/sdl/FileSprite.h"
 #include "backends/sdl/RendererTime.h"
 #include "runtime/Log.h"
 
 namespace ts {
 namespace {
-constexpr uint32_t kSweepFrames = 300;
+constexpr uint32_t kSweepFrames = 60;
+constexpr uint32_t kUnseenFrames = 300;  // five seconds: what was just shown may come back
 }  // namespace
 
 SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
     auto it = entries_.find(sprite.get());
     if (it != entries_.end()) {
-        if (!it->second.sprite.expired()) return it->second.texture;
-        if (it->second.texture.texture) SDL_DestroyTexture(it->second.texture.texture);
+        if (!it->second.sprite.expired()) {
+            it->second.drawn = frames_;
+            return it->second.texture;
+        }
+        Forget(it->second);
         entries_.erase(it);
     }
     Texture texture;
@@ -36,22 +43,41 @@ SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>&
             Log::Error(file->file().string() + ": cannot be decoded: " + pixels->error);
         }
     }
-    entries_[sprite.get()] = {sprite, texture};
+    Entry& e = entries_[sprite.get()] = {sprite, texture, 0, frames_};
+    if (texture.texture) {
+        e.bytes = size_t(sprite->pixelWidth) * size_t(sprite->pixelHeight) * 4;
+        bytes_ += e.bytes;
+    }
     return texture;
+}
+
+void SpriteTextures::Forget(const Entry& e) {
+    if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
+    bytes_ -= e.bytes;
 }
 
 void SpriteTextures::EndFrame() {
     if (++frames_ % kSweepFrames) return;
-    std::erase_if(entries_, [](auto& e) {
+    std::erase_if(entries_, [&](auto& e) {
         if (!e.second.sprite.expired()) return false;
-        if (e.second.texture.texture) SDL_DestroyTexture(e.second.texture.texture);
+        Forget(e.second);
         return true;
     });
+    if (bytes_ <= budget_) return;
+    std::vector<std::pair<uint32_t, const Sprite*>> unseen;  // a texture unseen lately, by its last frame
+    for (auto& [key, e] : entries_)
+        if (e.texture.texture && frames_ - e.drawn >= kUnseenFrames) unseen.emplace_back(e.drawn, key);
+    std::sort(unseen.begin(), unseen.end());
+    for (auto [drawn, key] : unseen) {
+        if (bytes_ <= budget_) break;
+        auto it = entries_.find(key);
+        Forget(it->second);
+        entries_.erase(it);
+    }
 }
 
 void SpriteTextures::Reset() {
-    for (auto& [key, e] : entries_)
-        if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
+    for (auto& [key, e] : entries_) Forget(e);
     entries_.clear();
 }
 

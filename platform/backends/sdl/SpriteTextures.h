@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -11,8 +12,10 @@ struct SDL_Texture;
 namespace ts {
 
 // The textures of the sprites one renderer has drawn, made from their files on first use. A
-// texture lives as long as its sprite does (checked every few hundred frames) or until the
-// renderer loses them all (Reset).
+// texture lives as long as its sprite does, until the renderer loses them all (Reset), or, while
+// the textures hold more than their budget, until it has not been drawn for a few seconds (the
+// longest unseen first): a stage shows a few of its pictures at a time, and one drawn again is
+// decoded again.
 class SpriteTextures {
 public:
     explicit SpriteTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -27,8 +30,11 @@ public:
     // Null texture for a sprite without a file (made by another backend) or one whose file
     // cannot be decoded or uploaded (reported once).
     Texture Get(const std::shared_ptr<const Sprite>& sprite);
-    // Once a frame: forgets textures whose sprites are gone.
+    // Once a frame: forgets textures whose sprites are gone, and those unseen over the budget.
     void EndFrame();
+    // Bytes of pixels the textures keep beyond those drawn lately.
+    void SetBudget(size_t bytes) { budget_ = bytes; }
+    size_t bytes() const { return bytes_; }
     void Reset();
     size_t size() const { return entries_.size(); }
 
@@ -36,10 +42,14 @@ private:
     struct Entry {
         std::weak_ptr<const Sprite> sprite;  // the key's address may be reused once it expires
         Texture texture;
+        size_t bytes = 0;
+        uint32_t drawn = 0;  // the frame it was last asked for
     };
+    void Forget(const Entry& e);
     SDL_Renderer* renderer_;
     std::unordered_map<const Sprite*, Entry> entries_;
     uint32_t frames_ = 0;
+    size_t budget_ = SIZE_MAX, bytes_ = 0;
 };
 
 }  // namespace ts
