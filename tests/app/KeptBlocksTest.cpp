@@ -18,6 +18,7 @@ SDL_Surface* Picture() { return SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeigh
 TEST(KeptBlocks, APictureLetGoLendsItsMemoryToTheNextOfItsSize) {
     KeepLargeSdlBlocks();
     TexturesInSdlMemory(true);
+    KeepAtMost(size_t(32) << 20);  // whatever a backend of an earlier test set
     SDL_Surface* decoded = Picture();
     ASSERT_NE(decoded, nullptr);
     std::memset(decoded->pixels, 0xab, size_t(decoded->pitch) * kHeight);
@@ -54,12 +55,12 @@ TEST(KeptBlocks, ABlockLargerThanTheBudgetIsLetGo) {
     void* again = SDL_malloc(size_t(1) << 20);
     EXPECT_EQ(again, small);
     SDL_free(again);
-    KeepAtMost(size_t(32) << 20);
 }
 
 TEST(KeptBlocks, OnlyTheFrameThreadAndOnlyANearSizeTakeOne) {
     KeepLargeSdlBlocks();
     TexturesInSdlMemory(true);
+    KeepAtMost(size_t(32) << 20);  // whatever a backend of an earlier test set
     void* block = SDL_malloc(size_t(8) << 20);
     SDL_free(block);
 
@@ -87,6 +88,7 @@ TEST(KeptBlocks, OnlyTheFrameThreadAndOnlyANearSizeTakeOne) {
 TEST(KeptBlocks, ADecodingThreadPutsByOneBlockForEachSizeOfTexture) {
     KeepLargeSdlBlocks();
     TexturesInSdlMemory(true);
+    KeepAtMost(size_t(32) << 20);  // whatever a backend of an earlier test set
     const int before = KeptSdlBlocks();
     std::thread([] {
         SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, 600, 500, 24, SDL_PIXELFORMAT_RGB24);  // 4 bytes a texel

@@ -119,7 +119,15 @@ void KeepLargeSdlBlocks() {
     (void)installed;
 }
 
-void TexturesInSdlMemory(bool yes) { State().forTextures = yes; }
+void TexturesInSdlMemory(bool yes) {
+    State().forTextures = yes;
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+    // Large blocks mapped apart, so that a texture or a decoded picture let go gives its memory
+    // back at once (those kept here are kept within their budget): glibc would otherwise raise
+    // the size it maps at to the largest block freed, and keep every later one in its heap.
+    if (yes) mallopt(M_MMAP_THRESHOLD, int(kLarge));
+#endif
+}
 
 void KeepAtMost(size_t bytes) { State().most = bytes; }
 

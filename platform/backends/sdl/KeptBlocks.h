@@ -14,8 +14,9 @@ namespace ts {
 void KeepLargeSdlBlocks();
 
 // Frame thread, once its renderer is known: whether textures live in SDL's own memory (the
-// software renderer's do), the only case where blocks are kept or put by. A graphics driver's
-// textures take libc's memory, which FrameHeap keeps warm instead.
+// software renderer's do), the only case where blocks are kept or put by, and where blocks from
+// 256 KiB on are mapped apart, their memory given back when freed. A graphics driver's textures
+// take libc's memory, which FrameHeap keeps warm instead.
 void TexturesInSdlMemory(bool yes);
 
 // The bytes the blocks kept and put by take at most (32 MiB unless told): a block larger than

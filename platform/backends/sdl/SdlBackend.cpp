@@ -150,9 +150,9 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
 
 MemoryBudget MemoryBudget::For(int width, int height) {
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
-    constexpr double kAhead = 3, kTextures = 4, kKept = 1;
+    constexpr double kAhead = 2, kTextures = 2, kKept = 1;
 #else
-    constexpr double kAhead = 6, kTextures = 8, kKept = 2;
+    constexpr double kAhead = 4, kTextures = 4, kKept = 1;
 #endif
     const double screen = double(std::max(width, 1)) * double(std::max(height, 1)) * 4;
     return {std::clamp(size_t(kAhead * screen), size_t(8) << 20, size_t(256) << 20), size_t(kTextures * screen),
