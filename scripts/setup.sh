@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # a second build of the same sources (a fresh clone, the sanitized build) compiles from a cache
   ccache
+  # packed stages: zlib's zip library
+  libminizip-dev
   # the real backend: window, drawing, sound, pictures, text, video
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 
 #include "authoring/DesignCommands.h"
@@ -11,6 +12,8 @@ namespace ts {
 const char* const kUsage =
     "usage: toystage [options] [STAGE_DIR]\n"
     "       toystage check [--strict] [--json] [--layout [--screens WxH[@D],...]] [STAGE_DIR]\n"
+    "       toystage pack [-o FILE.toystage] [STAGE_DIR]\n"
+    "       toystage unpack FILE.toystage DIR\n"
     "       toystage --design [--run Path:Type.Operation]... [--save] [STAGE_DIR]\n"
     "\n"
     "Runs a stage folder (default: the bundled demo stage) in a window. check loads it and\n"
@@ -20,6 +23,9 @@ const char* const kUsage =
     "out on a phone both ways up and a tablet both ways (or the --screens given, D pixels a dp),\n"
     "opens each hidden panel in turn and reports every control whose hit area is under 48 dp,\n"
     "off the screen or covered by another control or a caption (docs/stage-format.md).\n"
+    "pack checks the stage (and its layout) and writes it, stage.json and every file it reaches,\n"
+    "into one file that runs and checks as the folder does (STAGE_DIR may be such a file);\n"
+    "unpack gives the folder back, to edit (docs/packed-stage.md).\n"
     "--design opens the stage without playing it: only what runs while a stage is edited\n"
     "runs, and F2 (or the Commands button) lists the components' design-time commands\n"
     "(docs/design-mode.md).\n"
@@ -104,6 +110,29 @@ CommandLine Bad(const std::string& message) {
     return c;
 }
 
+CommandLine ParsePack(int argc, const char* const* argv, std::string defaultStage) {
+    CommandLine line;
+    Options& o = line.options;
+    o.pack = true;
+    o.stageDir = std::move(defaultStage);
+    bool haveStage = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "-o" || a == "--output") {
+            if (i + 1 >= argc || !*argv[i + 1]) return Bad("-o needs a file");
+            o.output = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Bad("pack takes -o FILE and a stage folder, not " + std::string(a));
+        } else if (haveStage) {
+            return Bad("only one stage folder can be given");
+        } else {
+            o.stageDir = a;
+            haveStage = true;
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defaultStage) {
@@ -114,6 +143,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
     if (argc > 1 && std::string_view(argv[1]) == "check") {
         o.check = true;
         first = 2;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "pack") return ParsePack(argc, argv, std::move(defaultStage));
+    if (argc > 1 && std::string_view(argv[1]) == "unpack") {
+        if (argc != 4 || argv[2][0] == '-' || argv[3][0] == '-') return Bad("unpack takes a packed stage and a folder");
+        o.unpack = true;
+        o.stageDir = argv[2];
+        o.output = argv[3];
+        return line;
     }
     for (int i = first; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -219,6 +256,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
     }
     if (!haveStage) o.stageDir = std::move(defaultStage);
     if (screensGiven && !o.layout) return Bad("--screens goes with --layout");
+    if ((o.design || o.watch) && std::filesystem::is_regular_file(o.stageDir))
+        return Bad(std::string(o.design ? "--design" : "--watch") + " edits a stage folder, and " + o.stageDir +
+                   " is a packed stage: unpack it first (toystage unpack " + o.stageDir + " DIR) and open DIR");
     if (!o.design && (!o.runs.empty() || o.save)) return Bad("--run and --save work in design mode: add --design");
     if (o.design && (o.monkey || !o.record.empty()))
         return Bad(std::string(o.monkey ? "--monkey" : "--record") + " plays the stage; it does not go with --design");

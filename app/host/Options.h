@@ -52,6 +52,9 @@ struct Options {
     bool design = false;             // open the stage without playing it
     std::vector<std::string> runs;   // design-time commands, Path:Type.Operation[=ARG], in order
     bool save = false;               // write the commands' changes back to stage.json
+    bool pack = false;               // `toystage pack`: the stage folder into one file
+    bool unpack = false;             // `toystage unpack`: a packed stage (stageDir) into a folder
+    std::string output;              // pack: the packed file; unpack: the folder
 };
 
 // What the command line asks for: a run with `options`, or an exit with `exitCode` after

@@ -3,6 +3,7 @@
 
 #include "authoring/Check.h"
 #include "authoring/LayoutCheck.h"
+#include "authoring/Pack.h"
 #include "host/Options.h"
 #include "host/Run.h"
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
         std::fputs(line.text.c_str(), *line.exitCode == ts::kExitOk ? stdout : stderr);
         return *line.exitCode;
     }
-    if (!line.options.check) return ts::Run(line.options);
-    return line.options.layout ? ts::CheckLayouts(line.options) : ts::Check(line.options);
+    const ts::Options& o = line.options;
+    if (o.pack) return ts::Pack(o);
+    if (o.unpack) return ts::Unpack(o);
+    if (!o.check) return ts::Run(o);
+    return o.layout ? ts::CheckLayouts(o) : ts::Check(o);
 }

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "content/PackedStage.h"
+
 namespace fs = std::filesystem;
 
 namespace ts {
@@ -11,6 +13,7 @@ std::string TooLarge(std::uintmax_t maxBytes) { return "it is larger than " + st
 }  // namespace
 
 std::string FileProblem(const fs::path& file, std::uintmax_t maxBytes) {
+    if (std::string member; auto pack = PackedStage::Containing(file, &member)) return pack->Problem(member, maxBytes);
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);  // through links: what a reader would open
     if (status.type() == fs::file_type::not_found) return "there is no such file";
@@ -25,6 +28,7 @@ std::string FileProblem(const fs::path& file, std::uintmax_t maxBytes) {
 
 std::string ReadWholeFile(const fs::path& file, std::string& text, std::uintmax_t maxBytes) {
     text.clear();
+    if (std::string member; auto pack = PackedStage::Containing(file, &member)) return pack->Read(member, text, maxBytes);
     if (std::string problem = FileProblem(file, maxBytes); !problem.empty()) return "cannot be read: " + problem;
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot be read";

@@ -6,6 +6,8 @@
 
 #include "reflect/NearestName.h"
 
+#include "content/PackedStage.h"
+
 namespace fs = std::filesystem;
 
 namespace ts {
@@ -14,6 +16,22 @@ ResourceRoot::ResourceRoot(fs::path folder) {
     std::error_code ec;
     fs::path canon = fs::weakly_canonical(folder, ec);
     folder_ = ec ? folder.lexically_normal() : canon;
+    if (std::error_code fileError; fs::is_regular_file(folder_, fileError))
+        if (auto pack = PackedStage::Containing(folder_ / "stage.json"); pack && pack->file() == folder_) packed_ = pack;
+}
+
+std::vector<std::string> ResourceRoot::Files() const {
+    std::vector<std::string> files;
+    if (packed_) {
+        files = packed_->members();
+        std::erase(files, std::string(kManifestName));
+        return files;
+    }
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(folder_).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::string ResourceRoot::Malformed(std::string_view p) {
@@ -52,6 +70,7 @@ std::optional<fs::path> ResourceRoot::Resolve(std::string_view resourcePath,
     fs::path base = folder_ / fs::path(resourcePath);
     bool leadsOut = false;
     auto usable = [&](const fs::path& p) {
+        if (packed_) return packed_->Has(p.lexically_relative(folder_).generic_string());
         std::error_code ec;
         if (!fs::is_regular_file(p, ec)) return false;
         if (Inside(p)) return true;

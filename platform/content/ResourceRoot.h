@@ -1,19 +1,29 @@
 #pragma once
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
+class PackedStage;
+
 // The folder a stage's resource paths ("Audio/start", "Video/X") live in. A resource path
 // never reaches outside it: absolute paths, ".." and links that lead out resolve to nothing.
+// The folder may be a packed stage (content/PackedStage.h) open now: its files are then its
+// members, named "<pack>/<member>".
 class ResourceRoot {
 public:
     explicit ResourceRoot(std::filesystem::path folder);
 
     const std::filesystem::path& folder() const { return folder_; }
+    // The pack the files are read from; null for a folder.
+    const PackedStage* packed() const { return packed_.get(); }
+    // The resource paths of every file there, sorted: what a look through the stage ahead walks.
+    std::vector<std::string> Files() const;
 
     // The file for `resourcePath`: the path itself when it names a file, otherwise the first
     // of `extensions` (with their dots, ".wav") that exists. When there is none, `why` (if
@@ -33,6 +43,7 @@ private:
     // of the keyboard away from a folder or file that is there; empty otherwise.
     std::string Suggest(std::string_view resourcePath, std::initializer_list<std::string_view> extensions) const;
     std::filesystem::path folder_;  // canonical
+    std::shared_ptr<const PackedStage> packed_;
 };
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 #include "content/StageLoader.h"
 
 #include "content/FileCheck.h"
+#include "content/PackedStage.h"
 #include "content/ResourceRoot.h"
 #include "core/RectTransform.h"
 #include "core/Stage.h"
@@ -166,6 +167,21 @@ private:
     std::vector<std::pair<const Component*, std::string>> loaded_;  // with their places
 };
 
+// Whose stage this is and which version: what a packed stage's manifest tells a player.
+void About(LoadContext& ctx, const Json& about) {
+    if (!about.is_object()) {
+        ctx.Error("/about", "expected an object with \"name\", \"author\" and \"version\", got " + JsonTypeName(about));
+        return;
+    }
+    for (auto& [key, val] : about.items()) {
+        const std::string w = "/about" + PointerStep(key);
+        if (key != "name" && key != "author" && key != "version")
+            ctx.Error(w, "unknown key" + SuggestName(key, {"author", "name", "version"}));
+        else if (!val.is_string())
+            ctx.Error(w, "expected a string, got " + JsonTypeName(val));
+    }
+}
+
 }  // namespace
 
 bool LoadsAsObject(const Json& j) { return j.is_object() && j.contains("name") && j["name"].is_string(); }
@@ -199,8 +215,10 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
             reader.Objects(val, "/templates", nullptr, true);
         else if (key == "objects")
             continue;  // after the templates, which scene objects may reference
+        else if (key == "about")
+            About(ctx, val);
         else
-            ctx.Error(PointerStep(key), "unknown stage key" + SuggestName(key, {"objects", "templates"}));
+            ctx.Error(PointerStep(key), "unknown stage key" + SuggestName(key, {"about", "objects", "templates"}));
     }
     if (root.contains("objects")) reader.Objects(root["objects"], "/objects", nullptr, false);
     ctx.RunDeferred();
@@ -214,6 +232,14 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
 StageLoadResult LoadStage(Stage& stage, const fs::path& folder) {
     fs::path file = folder / "stage.json";
     std::string text;
+    std::shared_ptr<const PackedStage> pack;  // open while the stage is read; its resource root keeps it then
+    if (std::error_code ec; fs::is_regular_file(folder, ec))
+        if (std::string problem; !(pack = PackedStage::Open(folder, problem))) {
+            StageLoadResult r;
+            r.errors.push_back(folder.string() + ": " + problem);
+            Log::Error(r.errors.back());
+            return r;
+        }
     if (std::string problem = ReadWholeFile(file, text); !problem.empty()) {
         StageLoadResult r;
         r.errors.push_back(file.string() + ": " + problem);

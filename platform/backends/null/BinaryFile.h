@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "content/PackedStage.h"
 
 namespace ts {
 
@@ -35,13 +38,13 @@ struct Bytes {
 
 class BinaryFile {
 public:
-    explicit BinaryFile(const std::filesystem::path& path) : in_(path, std::ios::binary) {
+    explicit BinaryFile(const std::filesystem::path& path) : in_(OpenContentStream(path)) {
         if (in_) {
-            in_.seekg(0, std::ios::end);
-            size_ = uint64_t(in_.tellg());
+            in_->seekg(0, std::ios::end);
+            size_ = uint64_t(in_->tellg());
         }
     }
-    bool ok() const { return bool(in_); }
+    bool ok() const { return in_ && *in_; }
     uint64_t size() const { return size_; }
 
     // Up to `n` bytes from `offset`; fewer at the end of the file.
@@ -49,15 +52,15 @@ public:
         if (offset >= size_) return {};
         n = std::min(n, size_ - offset);
         std::string out(n, '\0');
-        in_.clear();
-        in_.seekg(std::streamoff(offset));
-        in_.read(out.data(), std::streamsize(n));
-        out.resize(size_t(in_.gcount()));
+        in_->clear();
+        in_->seekg(std::streamoff(offset));
+        in_->read(out.data(), std::streamsize(n));
+        out.resize(size_t(in_->gcount()));
         return out;
     }
 
 private:
-    std::ifstream in_;
+    std::unique_ptr<std::istream> in_;
     uint64_t size_ = 0;
 };
 

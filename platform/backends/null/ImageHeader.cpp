@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <istream>
 
+#include "content/PackedStage.h"
 #include "content/PictureLimits.h"
 
 namespace ts {
@@ -15,7 +16,7 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
     return v;
 }
 
-bool Png(std::ifstream& in, ImageSize& size, std::string& error) {
+bool Png(std::istream& in, ImageSize& size, std::string& error) {
     // Signature (8), then the IHDR chunk: length (4), "IHDR", width (4), height (4).
     std::array<unsigned char, 24> h{};
     if (!in.read(reinterpret_cast<char*>(h.data()), h.size()) ||
@@ -30,7 +31,7 @@ bool Png(std::ifstream& in, ImageSize& size, std::string& error) {
 
 bool IsStartOfFrame(unsigned char m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
-bool Jpeg(std::ifstream& in, ImageSize& size, std::string& error) {
+bool Jpeg(std::istream& in, ImageSize& size, std::string& error) {
     // Segments follow the start-of-image marker: 0xFF, a marker byte, a 2-byte length.
     for (;;) {
         int c = in.get();
@@ -60,11 +61,12 @@ bool Jpeg(std::ifstream& in, ImageSize& size, std::string& error) {
 }  // namespace
 
 bool ReadImageSize(const std::filesystem::path& file, ImageSize& size, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::unique_ptr<std::istream> stream = OpenContentStream(file);
+    if (!stream) {
         error = "cannot be read";
         return false;
     }
+    std::istream& in = *stream;
     std::array<unsigned char, 2> magic{};
     in.read(reinterpret_cast<char*>(magic.data()), 2);
     in.seekg(0);

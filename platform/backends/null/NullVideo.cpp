@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "backends/null/VideoProbe.h"
+#include "content/PackedStage.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
 #include "video/VideoSystem.h"
@@ -64,8 +65,7 @@ private:
 NullVideo* NullVideo::Of(const Stage& stage) { return stage.service<NullVideo>(); }
 
 std::unique_ptr<VideoDecoder> NullVideo::Open(const VideoClip& clip, std::string& error) {
-    std::error_code ec;
-    if (!clip.file.empty() && !std::filesystem::is_regular_file(clip.file, ec)) {
+    if (!clip.file.empty() && !IsContentFile(clip.file)) {
         error = "the file is no longer there";
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backends/null/AudioProbe.h"
+#include "backends/sdl/ContentRW.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SoundStream.h"
 #include "runtime/Log.h"
@@ -21,7 +22,8 @@ bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samp
         error = "there is no sound decoder";
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    std::string held;
+    SDL_RWops* rw = OpenContentRW(file, held);
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) {
         error = Mix_GetError();

@@ -11,14 +11,17 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "backends/sdl/PcmClip.h"
+#include "content/PackedStage.h"
 #include "content/PictureLimits.h"
 
 namespace ts {
 namespace {
 constexpr double kTimeSlack = 1e-6;  // seconds
+constexpr int kIoBuffer = 1 << 16;   // bytes
 }  // namespace
 
 std::string AvError(int code) {
@@ -32,12 +35,49 @@ StreamReader::~StreamReader() {
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
     avformat_close_input(&format_);
+    if (io_) av_freep(&io_->buffer);
+    avio_context_free(&io_);
+}
+
+// A member of a packed stage is read from memory through FFmpeg's own I/O callbacks.
+bool StreamReader::OpenHeld(std::string& error) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+    static constexpr auto read = [](void* opaque, uint8_t* to, int n) -> int {
+        auto* self = static_cast<StreamReader*>(opaque);
+        const int64_t left = int64_t(self->held_.size()) - self->heldAt_;
+        if (left <= 0) return AVERROR_EOF;
+        n = int(std::min<int64_t>(n, left));
+        std::memcpy(to, self->held_.data() + self->heldAt_, size_t(n));
+        self->heldAt_ += n;
+        return n;
+    };
+    static constexpr auto seek = [](void* opaque, int64_t offset, int whence) -> int64_t {
+        auto* self = static_cast<StreamReader*>(opaque);
+        const int64_t size = int64_t(self->held_.size());
+        if (whence & AVSEEK_SIZE) return size;
+        const int64_t base = (whence & 3) == SEEK_CUR ? self->heldAt_ : (whence & 3) == SEEK_END ? size : 0;
+        if (base + offset < 0 || base + offset > size) return AVERROR(EINVAL);
+        return self->heldAt_ = base + offset;
+    };
+    io_ = buffer ? avio_alloc_context(buffer, kIoBuffer, 0, this, +read, nullptr, +seek) : nullptr;
+    format_ = io_ ? avformat_alloc_context() : nullptr;
+    if (!format_) {
+        if (!io_) av_free(buffer);
+        error = AvError(AVERROR(ENOMEM));
+        return false;
+    }
+    format_->pb = io_;
+    return true;
 }
 
 bool StreamReader::OpenStream(const std::filesystem::path& file, int kind, int threads, std::string& error) {
     // Problems are reported by the caller, once, with the file's path.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::string member;
+    if (auto pack = PackedStage::Containing(file, &member)) {
+        if (error = pack->Read(member, held_, kMaxPackedFile); !error.empty() || !OpenHeld(error)) return false;
+    }
     int r = avformat_open_input(&format_, file.c_str(), nullptr, nullptr);
     if (r >= 0) r = avformat_find_stream_info(format_, nullptr);
     if (r < 0) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 extern "C" {
+struct AVIOContext;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -42,7 +43,15 @@ protected:
     // The next frame of the stream; false at its end (or where the file stops making sense).
     bool NextFrame();
 
+private:
+    bool OpenHeld(std::string& error);
+
+protected:
+
     AVFormatContext* format_ = nullptr;
+    AVIOContext* io_ = nullptr;  // a packed stage's member: read from `held_` in memory
+    std::string held_;
+    int64_t heldAt_ = 0;
     AVCodecContext* codec_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;

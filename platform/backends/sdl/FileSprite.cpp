@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include "backends/null/ImageHeader.h"
+#include "backends/sdl/ContentRW.h"
 
 namespace ts {
 namespace {
@@ -27,7 +28,9 @@ PicturePixels::~PicturePixels() { SDL_FreeSurface(surface); }
 
 std::unique_ptr<PicturePixels> DecodePicture(const std::filesystem::path& file) {
     auto pixels = std::make_unique<PicturePixels>();
-    pixels->surface = IMG_Load(file.c_str());
+    std::string held;
+    SDL_RWops* rw = OpenContentRW(file, held);
+    pixels->surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!pixels->surface) {
         pixels->error = IMG_GetError();  // this thread's own
         return pixels;

@@ -27,6 +27,7 @@
 #include "backends/sdl/StageAhead.h"
 #include "backends/sdl/VoiceMixer.h"
 #include "backends/sdl/WindowOpener.h"
+#include "content/PackedStage.h"
 #include "content/Preferences.h"
 #include "content/Resources.h"
 #include "core/Stage.h"
@@ -201,8 +202,7 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     const VideoOptions video{options.threads, options.headless && options.exactVideo};
     VideoSystem::Install(stage_, [video, ahead = std::weak_ptr<DecodeAhead>(ahead_)](
                                      const VideoClip& clip, std::string& error) -> std::unique_ptr<VideoDecoder> {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(clip.file, ec)) {
+        if (!IsContentFile(clip.file)) {
             error = "the file is no longer there";
             return nullptr;
         }

@@ -81,9 +81,7 @@ void MakeSoundLoads(LoadsAhead& loads, const ResourceRoot& root, const std::vect
 void AddFolder(DecodeAhead& ahead, const ResourceRoot& root, DecodeAhead::Files loadedPictures,
                const std::shared_ptr<LoadsAhead>& loads) {
     std::vector<fs::path> found;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root.folder(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) found.push_back(it->path());
+    for (const std::string& name : root.Files()) found.push_back(root.folder() / name);
     std::sort(found.begin(), found.end());
     DecodeAhead::Files sounds, videos;
     std::vector<PictureFile> pictures;

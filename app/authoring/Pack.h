@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "content/Archive.h"
+#include "host/Options.h"
+
+namespace ts {
+
+// The files a packed stage of `folder` holds, sorted by name, the manifest first: stage.json
+// and every file a resource path reaches there (a file of a kind the loader reads, under no
+// hidden folder, inside the folder), nothing else: the asset generator's recipes, the monkey's
+// expectations and an editor's leftovers stay out. Empty, with `error`, when one cannot be read.
+std::vector<ArchiveInput> PackedFiles(const std::string& folder, const std::string& madeWith, std::string& error);
+
+// `toystage pack [-o FILE] [STAGE_DIR]`: checks the stage as `check` does and refuses one with
+// errors; else writes the packed stage (docs/packed-stage.md). The same folder makes the same bytes.
+int Pack(const Options& options);
+
+// `toystage unpack FILE DIR`: the packed stage's files into the new or empty folder DIR, which
+// packs again to the same bytes.
+int Unpack(const Options& options);
+
+}  // namespace ts
