@@ -15,7 +15,7 @@ cmake --build build-fuzz -j"$jobs"
 # Seeds from the tree: copied, since a corpus folder is read whole.
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
-for t in stage controller material input_script field_path rich_text preferences; do mkdir -p "$seeds/$t"; done
+for t in stage controller material input_script field_path rich_text preferences pack; do mkdir -p "$seeds/$t"; done
 cp fuzz/seeds/stage/* stages/demo/stage.json "$seeds/stage/"
 cp stages/demo/Animations/*.controller.json "$seeds/controller/"
 cp fuzz/seeds/material/* "$seeds/material/"
@@ -29,6 +29,7 @@ grep -ho 'expect [^ ]*' tests/roads/*.road | sort -u | while read -r _ path; do
 done
 cp fuzz/seeds/rich_text/* "$seeds/rich_text/"
 cp fuzz/seeds/preferences/* "$seeds/preferences/"
+cp fuzz/seeds/pack/* "$seeds/pack/"
 
 mkdir -p build-fuzz/crashes
 # One target a core at a time: each fuzzer runs on one thread.
@@ -47,7 +48,7 @@ fuzz_one() {
   fi
 }
 rm -f build-fuzz/failed-*
-for t in stage controller material input_script field_path rich_text preferences; do
+for t in stage controller material input_script field_path rich_text preferences pack; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   (fuzz_one "$t" || touch "build-fuzz/failed-$t") &
 done

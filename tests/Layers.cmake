@@ -1,11 +1,11 @@
 # The include direction of docs/layers.md, checked: cmake -DROOT=<source folder> -P tests/Layers.cmake
 # A folder of platform/ includes its own headers and those of lower layers only; core, reflect and
 # content are one layer and include one another. Scripts/ never includes a backend, and nothing
-# outside platform/backends/ includes SDL or FFmpeg.
+# outside platform/backends/ includes SDL or FFmpeg, nor anything but backends/pack/ the zip library.
 set(layers
     "math" 0 "runtime" 1 "core" 2 "reflect" 2 "content" 2
     "render" 3 "audio" 3 "tween" 3 "system" 3 "input" 4 "anim" 4 "video" 4 "ui" 5
-    "backends" 6 "backends/null" 7 "backends/media" 7 "backends/sdl" 8 "backends/web" 9)
+    "backends" 6 "backends/null" 7 "backends/media" 7 "backends/pack" 7 "backends/sdl" 8 "backends/web" 9)
 set(mutual core reflect content)
 
 # The layer folder of a path under platform/: "core/Stage.h" -> core, "backends/sdl/X.h" -> backends/sdl,
@@ -44,6 +44,9 @@ foreach(source ${sources})
     foreach(line ${includes})
         if(line MATCHES "^#include <(SDL|libav|libsw)" AND NOT from MATCHES "^backends/")
             list(APPEND faults "platform/${source}: ${line}: only a backend includes SDL or FFmpeg")
+        endif()
+        if(line MATCHES "^#include <(minizip/|zlib|unzip|zip\\.h)" AND NOT from STREQUAL "backends/pack")
+            list(APPEND faults "platform/${source}: ${line}: only backends/pack/ includes the zip library")
         endif()
         if(NOT line MATCHES "^#include \"([^\"]+)\"")
             continue()

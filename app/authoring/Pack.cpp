@@ -132,7 +132,8 @@ int Unpack(const Options& o) {
         if (name == kManifestName) continue;
         std::string bytes;
         const fs::path file = dir / name;  // every name was found well-formed: it stays inside
-        if (std::string problem = pack->Read(name, bytes, kMaxPackedFile); !problem.empty()) error = name + ": " + problem;
+        if (std::string problem = pack->Read(name, bytes, kMaxPackedFile); !problem.empty())
+            error = name + ": " + problem;
         fs::create_directories(file.parent_path(), ec);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         if (error.empty() && !(out.write(bytes.data(), std::streamsize(bytes.size())) && out.flush()))

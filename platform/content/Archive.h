@@ -9,7 +9,7 @@ namespace ts {
 
 // One member of a zip archive as its central directory lists it: nothing here is trusted yet.
 struct ArchiveEntry {
-    std::string name;         // as stored, up to a NUL it may hold
+    std::string name;  // as stored, up to a NUL it may hold
     bool nameHoldsNul = false;
     uint64_t size = 0;        // bytes, inflated, as claimed
     uint64_t packedSize = 0;  // bytes in the archive, as claimed

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 
 #include "content/Archive.h"
@@ -97,8 +97,8 @@ std::string PackedStage::CheckMembers() {
         if (e.size > kMaxPackedFile)
             return who + " inflates to " + Mib(e.size) + "; a member is at most " + Mib(kMaxPackedFile);
         if (e.size > kBombFloor && e.size / kBombRatio > e.packedSize)
-            return who + " inflates " + std::to_string(e.packedSize) + " bytes to " + Mib(e.size) +
-                   ", more than " + std::to_string(kBombRatio) + " to 1: refused as an archive bomb";
+            return who + " inflates " + std::to_string(e.packedSize) + " bytes to " + Mib(e.size) + ", more than " +
+                   std::to_string(kBombRatio) + " to 1: refused as an archive bomb";
         total += e.size;
         if (total > kMaxPackedTotal) return "its members inflate to more than " + Mib(kMaxPackedTotal) + " in all";
         if (folder) {
@@ -111,8 +111,8 @@ std::string PackedStage::CheckMembers() {
     for (const auto& [name, i] : index_) {
         names_.push_back(name);
         auto next = index_.upper_bound(name);
-        if (next != index_.end() && next->first.size() > name.size() && next->first.compare(0, name.size(), name) == 0 &&
-            next->first[name.size()] == '/')
+        if (next != index_.end() && next->first.size() > name.size() &&
+            next->first.compare(0, name.size(), name) == 0 && next->first[name.size()] == '/')
             return "the member '" + Printable(name) + "' is a file and a folder at once";
     }
     if (!Has("stage.json")) return "it holds no stage.json: not a packed stage";
@@ -136,8 +136,10 @@ std::string PackedStage::CheckManifest() {
         out = j[key].get<std::string>();
         return true;
     };
-    for (auto [key, out] : {std::pair{"name", &manifest_.name}, {"author", &manifest_.author},
-                            {"version", &manifest_.version}, {"madeWith", &manifest_.madeWith}})
+    for (auto [key, out] : {std::pair{"name", &manifest_.name},
+                            {"author", &manifest_.author},
+                            {"version", &manifest_.version},
+                            {"madeWith", &manifest_.madeWith}})
         if (!text_of(key, *out)) return bad(std::string("/") + key + ": expected a string");
     if (manifest_.format > kPackFormat)
         return "it is packed in format " + std::to_string(manifest_.format) + " (made with " +

@@ -14,19 +14,19 @@ class ArchiveReader;
 
 // A packed stage's limits: far above any real stage, low enough that a hostile archive cannot
 // make the program take unbounded memory. A member is inflated whole when read.
-inline constexpr uint64_t kMaxPackedFile = uint64_t(256) << 20;    // bytes of one member, inflated
-inline constexpr uint64_t kMaxPackedTotal = uint64_t(1) << 30;     // bytes of all members, inflated
+inline constexpr uint64_t kMaxPackedFile = uint64_t(256) << 20;  // bytes of one member, inflated
+inline constexpr uint64_t kMaxPackedTotal = uint64_t(1) << 30;   // bytes of all members, inflated
 inline constexpr size_t kMaxPackedMembers = 65535;
-inline constexpr uint64_t kBombRatio = 100;                        // inflated to packed, refused above
-inline constexpr uint64_t kBombFloor = uint64_t(4) << 20;          // bytes: smaller members may compress well
-inline constexpr int kPackFormat = 1;                              // the manifest's format this program writes and reads
+inline constexpr uint64_t kBombRatio = 100;                // inflated to packed, refused above
+inline constexpr uint64_t kBombFloor = uint64_t(4) << 20;  // bytes: smaller members may compress well
+inline constexpr int kPackFormat = 1;                      // the manifest's format this program writes and reads
 inline constexpr std::string_view kManifestName = "manifest.json";
 
 // What a packed stage says about itself.
 struct PackManifest {
     int format = kPackFormat;
-    std::string name, author, version;      // the stage's
-    std::string madeWith;                   // "toystage 0.1.0"
+    std::string name, author, version;         // the stage's
+    std::string madeWith;                      // "toystage 0.1.0"
     std::map<std::string, std::string> files;  // every other member: its SHA-256 in hex
 };
 
@@ -52,7 +52,8 @@ public:
     static std::shared_ptr<const PackedStage> FromBytes(std::string bytes, const std::filesystem::path& file,
                                                         std::string& error);
     // The open pack that `file` names a member of, and that member's name; null when none does.
-    static std::shared_ptr<const PackedStage> Containing(const std::filesystem::path& file, std::string* member = nullptr);
+    static std::shared_ptr<const PackedStage> Containing(const std::filesystem::path& file,
+                                                         std::string* member = nullptr);
 
     const std::filesystem::path& file() const { return file_; }
     const PackManifest& manifest() const { return manifest_; }

@@ -16,8 +16,7 @@ ResourceRoot::ResourceRoot(fs::path folder) {
     std::error_code ec;
     fs::path canon = fs::weakly_canonical(folder, ec);
     folder_ = ec ? folder.lexically_normal() : canon;
-    if (std::error_code fileError; fs::is_regular_file(folder_, fileError))
-        if (auto pack = PackedStage::Containing(folder_ / "stage.json"); pack && pack->file() == folder_) packed_ = pack;
+    if (auto pack = PackedStage::Containing(folder_ / "stage.json"); pack && pack->file() == folder_) packed_ = pack;
 }
 
 std::vector<std::string> ResourceRoot::Files() const {

@@ -77,7 +77,9 @@ uLong NoWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 ZPOS64_T TellCursor(voidpf, voidpf stream) { return static_cast<Cursor*>(stream)->at; }
 long SeekCursor(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* c = static_cast<Cursor*>(stream);
-    const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? c->at : c->source->size();
+    const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                          : origin == ZLIB_FILEFUNC_SEEK_CUR ? c->at
+                                                             : c->source->size();
     if (offset > c->source->size() - std::min(base, c->source->size())) return -1;
     c->at = base + offset;
     return 0;
@@ -109,7 +111,8 @@ public:
         if (e.encrypted || !e.knownMethod || e.link) return "it cannot be read";
         unz64_file_pos pos = positions_[index];
         if (unzGoToFilePos64(zip_, &pos) != UNZ_OK || unzOpenCurrentFile(zip_) != UNZ_OK)
-            return "its header in the archive cannot be read";
+            return "its header in the archive does not agree with its directory entry (the archive is damaged, or its "
+                   "directory gives wrong sizes)";
         bytes.resize(size_t(e.size));
         uint64_t done = 0;
         int r = 1;
@@ -137,8 +140,8 @@ private:
     explicit ZipReader(std::unique_ptr<Source> source) : source_(std::move(source)) {}
 
     bool List(std::string& error) {
-        zlib_filefunc64_def io{OpenCursor, ReadCursor, NoWrite, TellCursor, SeekCursor, CloseCursor, NoError,
-                               const_cast<Source*>(source_.get())};
+        zlib_filefunc64_def io{OpenCursor, ReadCursor,  NoWrite, TellCursor,
+                               SeekCursor, CloseCursor, NoError, const_cast<Source*>(source_.get())};
         zip_ = unzOpen2_64("", &io);
         if (!zip_) {
             error = "it is not a zip archive, or it is cut short (its directory at the end is missing)";
@@ -147,8 +150,8 @@ private:
         std::vector<char> name(kMaxName + 1);
         for (int r = unzGoToFirstFile(zip_); r != UNZ_END_OF_LIST_OF_FILE; r = unzGoToNextFile(zip_)) {
             unz_file_info64 info{};
-            if (r != UNZ_OK ||
-                unzGetCurrentFileInfo64(zip_, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            if (r != UNZ_OK || unzGetCurrentFileInfo64(zip_, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                                       nullptr, 0) != UNZ_OK) {
                 error = "its directory cannot be read after " + std::to_string(entries_.size()) + " members";
                 return false;
             }
@@ -195,7 +198,9 @@ uLong WriteSink(voidpf, voidpf stream, const void* from, uLong n) {
 ZPOS64_T TellSink(voidpf, voidpf stream) { return static_cast<Sink*>(stream)->at; }
 long SeekSink(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* s = static_cast<Sink*>(stream);
-    const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->at : s->out->size();
+    const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                          : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->at
+                                                             : s->out->size();
     s->at = base + offset;
     return 0;
 }
