@@ -43,6 +43,20 @@ if [ ! -f "$cache/prefix/lib/libSDL2.a" ]; then
   fi
   flock -u 9
 fi
+
+# The zip library of packed stages: zlib and its minizip, sources from Debian's zlib source
+# package (emscripten's port downloads), kept in a cache folder of their own and compiled into
+# the web build.
+minizip=$HOME/.cache/toystage/zlib-minizip-$(dpkg-query -W -f='${source:Version}' zlib1g | tr -c 'A-Za-z0-9.+\n' '_')
+if [ ! -f "$minizip/unzip.c" ]; then
+  rm -rf "$minizip.tmp"
+  mkdir -p "$minizip.tmp"
+  (cd "$minizip.tmp" && apt-get source -qq zlib >/dev/null 2>&1)
+  mkdir -p "$minizip"
+  cp "$minizip.tmp"/zlib-*/*.[ch] "$minizip.tmp"/zlib-*/contrib/minizip/{unzip,zip,ioapi}.[ch] \
+    "$minizip.tmp"/zlib-*/contrib/minizip/crypt.h "$minizip/"
+  rm -rf "$minizip.tmp"
+fi
 [ "${1:-}" = "--libs-only" ] && exit 0
 
 # The demo stage's assets, made by the native asset generator.
@@ -94,7 +108,8 @@ EOF
 
 emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DTOYSTAGE_TESTS=OFF -DTOYSTAGE_BENCH=OFF -DTOYSTAGE_WERROR="${TOYSTAGE_WERROR:-OFF}" \
-  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_STAGE="$stage" -DTOYSTAGE_WEB_FONTS="$fonts" >/dev/null
+  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_MINIZIP="$minizip" -DTOYSTAGE_WEB_STAGE="$stage" \
+  -DTOYSTAGE_WEB_FONTS="$fonts" >/dev/null
 cmake --build build-web-cmake -j"$jobs"
 
 rm -rf build-web
