@@ -9,6 +9,7 @@
 #include "anim/AnimatorController.h"
 #include "audio/AudioClip.h"
 #include "authoring/Check.h"
+#include "authoring/LayoutCheck.h"
 #include "content/AtomicWrite.h"
 #include "content/FileCheck.h"
 #include "content/PackedStage.h"
@@ -96,6 +97,20 @@ int Pack(const Options& o) {
     if (std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.level == "error"; })) {
         std::fprintf(stderr, "toystage: %s in %s; a stage with errors is not packed\n", ProblemCount(problems).c_str(),
                      o.stageDir.c_str());
+        return kExitFailed;
+    }
+    // A control a finger cannot use is a fault of the stage as much as a broken file.
+    std::vector<LayoutProblem> layout;
+    for (const LayoutScreen& screen : o.layoutScreens)
+        if (!CheckLayout(o, screen, layout, error)) {
+            std::fprintf(stderr, "toystage: %s\n", error.c_str());
+            return kExitFailed;
+        }
+    for (const LayoutProblem& p : layout) std::fprintf(stderr, "%s\n", LayoutProblemLine(p).c_str());
+    if (!layout.empty()) {
+        std::fprintf(stderr,
+                     "toystage: %zu controls a finger cannot use (check --layout) in %s; the stage is not packed\n",
+                     layout.size(), o.stageDir.c_str());
         return kExitFailed;
     }
     std::vector<ArchiveInput> files = PackedFiles(o.stageDir, std::string("toystage ") + TOYSTAGE_VERSION, error);

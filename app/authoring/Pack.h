@@ -13,8 +13,8 @@ namespace ts {
 // expectations and an editor's leftovers stay out. Empty, with `error`, when one cannot be read.
 std::vector<ArchiveInput> PackedFiles(const std::string& folder, const std::string& madeWith, std::string& error);
 
-// `toystage pack [-o FILE] [STAGE_DIR]`: checks the stage as `check` does and refuses one with
-// errors; else writes the packed stage (docs/packed-stage.md). The same folder makes the same bytes.
+// `toystage pack [-o FILE] [STAGE_DIR]`: checks the stage as `check` and `check --layout` do and
+// refuses one with errors or controls a finger cannot use; else writes the packed stage (docs/packed-stage.md). The same folder makes the same bytes.
 int Pack(const Options& options);
 
 // `toystage unpack FILE DIR`: the packed stage's files into the new or empty folder DIR, which
