@@ -61,6 +61,11 @@ private:
     std::string bytes_;
 };
 
+// Where a seek of the zip library's counts from: the start, `at` or the `end`.
+uint64_t SeekBase(int origin, uint64_t at, uint64_t end) {
+    return origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? at : end;
+}
+
 struct Cursor {
     const Source* source;
     uint64_t at = 0;
@@ -77,9 +82,7 @@ uLong NoWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 ZPOS64_T TellCursor(voidpf, voidpf stream) { return static_cast<Cursor*>(stream)->at; }
 long SeekCursor(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* c = static_cast<Cursor*>(stream);
-    const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
-                          : origin == ZLIB_FILEFUNC_SEEK_CUR ? c->at
-                                                             : c->source->size();
+    const uint64_t base = SeekBase(origin, c->at, c->source->size());
     if (offset > c->source->size() - std::min(base, c->source->size())) return -1;
     c->at = base + offset;
     return 0;
@@ -198,9 +201,7 @@ uLong WriteSink(voidpf, voidpf stream, const void* from, uLong n) {
 ZPOS64_T TellSink(voidpf, voidpf stream) { return static_cast<Sink*>(stream)->at; }
 long SeekSink(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* s = static_cast<Sink*>(stream);
-    const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
-                          : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->at
-                                                             : s->out->size();
+    const uint64_t base = SeekBase(origin, s->at, s->out->size());
     s->at = base + offset;
     return 0;
 }
