@@ -18,7 +18,6 @@ public:
     std::vector<Ref<SetAudioName>> entries;
     Color currentColor{1, 0.78f, 0.3f, 1};  // the entry of the track the panel has, tinted so
 
-
     void Next();
     void Previous();
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
 
@@ -25,7 +25,7 @@ namespace ts {
 namespace {
 
 constexpr float kFingerDp = 48;
-constexpr int kSamples = 5;       // a side of the grid of presses tried over a control
+constexpr int kSamples = 5;            // a side of the grid of presses tried over a control
 constexpr float kSlackPixels = 0.05f;  // rounding of rectangles laid edge to edge
 
 std::string PathOf(const GameObject& go) {
@@ -83,7 +83,8 @@ GameObject* HitAt(const std::vector<Canvas*>& canvases, Vector2 at) {
     std::optional<PointerHit> best;
     for (Canvas* c : canvases)
         if (auto* tester = c->GetComponent<GraphicRaycaster>(); tester && tester->isActiveAndEnabled())
-            if (std::optional<PointerHit> hit = tester->Raycast(at); hit && hit->object && (!best || !best->InFrontOf(*hit)))
+            if (std::optional<PointerHit> hit = tester->Raycast(at);
+                hit && hit->object && (!best || !best->InFrontOf(*hit)))
                 best = hit;
     return best ? best->object.get() : nullptr;
 }
@@ -99,7 +100,7 @@ bool FullScreen(const GameObject& go, Vector2 screen) {
 // controls and pictures a press there reaches first go into `above`; true when a backdrop is
 // among them.
 bool Above(const std::vector<Canvas*>& canvases, const Selectable& control, Vector2 at, Vector2 screen,
-           std::set<const GameObject*>& above) {
+           std::vector<const GameObject*>& above) {
     std::vector<Graphic*> peeled;
     bool backdrop = false;
     while (GameObject* hit = HitAt(canvases, at)) {
@@ -107,7 +108,7 @@ bool Above(const std::vector<Canvas*>& canvases, const Selectable& control, Vect
         if (owner == &control) break;
         const GameObject& taker = owner ? owner->gameObject() : *hit;
         if ((backdrop = FullScreen(taker, screen))) break;
-        above.insert(&taker);
+        if (std::find(above.begin(), above.end(), &taker) == above.end()) above.push_back(&taker);
         Graphic* g = hit->GetComponent<Graphic>();
         if (!g || !g->raycastTarget) break;
         g->raycastTarget = false;
@@ -148,10 +149,11 @@ std::vector<LayoutProblem> LayoutProblemsOf(Stage& stage, const std::string& pan
             if (Covers(r, screen)) continue;  // a backdrop
             if (std::min(r.width, r.height) < kFingerDp * dp - 0.01f) problem(s->gameObject(), r, "small");
             // A control a mask clips is scrolled into view, not laid off the screen.
-            const bool masked = s->transform().parent() && s->transform().parent()->gameObject().GetComponentInParent<RectMask>();
+            const bool masked =
+                s->transform().parent() && s->transform().parent()->gameObject().GetComponentInParent<RectMask>();
             if (!masked && !Inside(r, screen)) problem(s->gameObject(), r, "off screen");
             const Rect seen = Intersect(r, {0, 0, screen.x, screen.y});
-            std::set<const GameObject*> others;
+            std::vector<const GameObject*> others;  // in the order a press meets them
             bool behindBackdrop = false;
             for (int i = 0; i < kSamples && !behindBackdrop; ++i)
                 for (int j = 0; j < kSamples && !behindBackdrop; ++j) {
@@ -164,8 +166,9 @@ std::vector<LayoutProblem> LayoutProblemsOf(Stage& stage, const std::string& pan
             const auto at = drawn.find(g);
             for (const Text* t : texts)
                 if (at != drawn.end() && drawn[t] > at->second && !t->transform().IsChildOf(s->transform()) &&
-                    Overlap(OnScreen(*t->rectTransform(), t->rectTransform()->rect()), r))
-                    others.insert(&t->gameObject());
+                    Overlap(OnScreen(*t->rectTransform(), t->rectTransform()->rect()), r) &&
+                    std::find(others.begin(), others.end(), &t->gameObject()) == others.end())
+                    others.push_back(&t->gameObject());
             for (const GameObject* o : others) problem(s->gameObject(), r, "covered", PathOf(*o));
         }
         for (Text* t : canvas->gameObject().GetComponentsInChildren<Text>()) {
@@ -234,7 +237,8 @@ bool CheckLayout(const Options& o, const LayoutScreen& size, std::vector<LayoutP
 std::string LayoutProblemLine(const LayoutProblem& p) {
     char size[64];
     std::snprintf(size, sizeof size, "%.0fx%.0f dp", p.width, p.height);
-    std::string line = p.screen + (p.panel.empty() ? "" : " with " + p.panel) + ": " + p.path + ": " + size + ", " + p.kind;
+    std::string line =
+        p.screen + (p.panel.empty() ? "" : " with " + p.panel) + ": " + p.path + ": " + size + ", " + p.kind;
     if (p.kind == "small") line += " (under 48 dp)";
     if (!p.other.empty()) line += " by " + p.other;
     return line;

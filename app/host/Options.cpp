@@ -81,8 +81,8 @@ bool ParseSeconds(std::string_view text, double& out) { return Parse(text, out) 
 
 bool ParseSize(std::string_view v, int& w, int& h) {
     const size_t x = v.find('x');
-    return x != std::string_view::npos && Parse(v.substr(0, x), w) && Parse(v.substr(x + 1), h) && w >= 1 &&
-           h >= 1 && w <= 16384 && h <= 16384;
+    return x != std::string_view::npos && Parse(v.substr(0, x), w) && Parse(v.substr(x + 1), h) && w >= 1 && h >= 1 &&
+           w <= 16384 && h <= 16384;
 }
 
 bool ParseScreens(std::string_view text, std::vector<LayoutScreen>& out) {
@@ -229,8 +229,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::string defa
             o.preferences = value;
         } else if (a == "--size") {
             int w = 0, h = 0;
-            if (!ParseSize(takes() ? value : "", w, h))
-                return Bad("--size needs WxH in pixels, each 1 to 16384");
+            if (!ParseSize(takes() ? value : "", w, h)) return Bad("--size needs WxH in pixels, each 1 to 16384");
             o.width = w;
             o.height = h;
         } else if (a == "--seed") {

@@ -47,8 +47,8 @@ struct Options {
     bool check = false;              // `toystage check`: load, report the problems, do not run
     bool strict = false;             // check: warnings fail too
     bool json = false;               // check: the problems as a JSON list
-    bool layout = false;             // check: lay the stage out on screens and report the controls
-    std::vector<LayoutScreen> layoutScreens = kLayoutScreens;  // check --layout's screens
+    bool layout = false;             // check: lay the stage out on `layoutScreens`, report the controls
+    std::vector<LayoutScreen> layoutScreens = kLayoutScreens;
     bool design = false;             // open the stage without playing it
     std::vector<std::string> runs;   // design-time commands, Path:Type.Operation[=ARG], in order
     bool save = false;               // write the commands' changes back to stage.json

@@ -47,7 +47,7 @@ TEST(CaptionPlace, AboveTheBottomRowAndInsideTheScreenBothWaysUp) {
                 }
         ASSERT_GE(diff.x1, 0) << "no caption to be seen";
         const float unit = std::min(w, h) / 1080.f;  // pixels in a canvas unit
-        const int rowTop = h - int(185 * unit);       // the bottom row's top edge, from the top
+        const int rowTop = h - int(185 * unit);      // the bottom row's top edge, from the top
         EXPECT_GT(diff.x0, 2);
         EXPECT_LT(diff.x1, w - 3);
         EXPECT_GT(diff.y0, 2);

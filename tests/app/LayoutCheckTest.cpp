@@ -55,9 +55,8 @@ struct Case {
 };
 
 TEST(LayoutCheck, NamesEachControlAFingerCannotUse) {
-    const std::string caption =
-        R"({"name": "Caption", )" + Rect(120, 300, 200, 50) +
-        R"(, "components": [{"type": "Text", "text": "Hello", "raycastTarget": false}]})";
+    const std::string caption = R"({"name": "Caption", )" + Rect(120, 300, 200, 50) +
+                                R"(, "components": [{"type": "Text", "text": "Hello", "raycastTarget": false}]})";
     const std::string panel = R"({"name": "Panel", "active": false,
         "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, "children": [
           {"name": "Dim", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -70,7 +69,8 @@ TEST(LayoutCheck, NamesEachControlAFingerCannotUse) {
         {"two overlapping: the one below is covered",
          Button("Below", 100, 100, 60, 60) + "," + Button("Above", 130, 100, 60, 60),
          {{"Canvas/Below", "covered", "Canvas/Above"}}},
-        {"a caption drawn over a button", Button("Go", 100, 300, 80, 80) + "," + caption,
+        {"a caption drawn over a button",
+         Button("Go", 100, 300, 80, 80) + "," + caption,
          {{"Canvas/Go", "covered", "Canvas/Caption"}}},
         {"a thin slider a finger tall to the touch, apart from a button",
          Button("Thin", 180, 400, 200, 10, R"(, "hitMargin": [0, 20])") + "," + Button("Apart", 180, 200, 60, 60),
@@ -100,7 +100,8 @@ TEST(LayoutCheck, SaysTheSizeInDpAtTheScreensDensity) {
 TEST(LayoutCheck, TheProgramListsThemAsJsonAndFails) {
     TempFolder dir;
     dir.Write("stage.json", StageOf(Button("Tiny", 100, 100, 40, 40)));
-    test::ProgramRun run = test::RunProgram({"check", "--layout", "--json", "--screens", "360x640@1", dir.path().string()});
+    test::ProgramRun run =
+        test::RunProgram({"check", "--layout", "--json", "--screens", "360x640@1", dir.path().string()});
     EXPECT_EQ(run.status, 1) << run.output;
     const nlohmann::json list = nlohmann::json::parse(run.output.substr(run.output.find('[')), nullptr, false);
     ASSERT_TRUE(list.is_array() && list.size() == 1) << run.output;
