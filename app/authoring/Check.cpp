@@ -111,7 +111,9 @@ int Check(const Options& o) {
                             {"place", p.place},
                             {"level", p.level},
                             {"message", p.message}});
-        std::printf("%s\n", list.dump(2).c_str());
+        // A stage's bytes reach the messages as they are: one that is not UTF-8 is written as
+        // U+FFFD rather than failing the whole list.
+        std::printf("%s\n", list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     } else {
         for (const Problem& p : problems) std::printf("%s\n", ProblemLine(p).c_str());
         std::printf("%s\n", ProblemCount(problems).c_str());

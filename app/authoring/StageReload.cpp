@@ -42,7 +42,7 @@ ReloadResult ReloadStage(Stage& stage, const std::filesystem::path& folder, cons
     const std::filesystem::path path = folder / "stage.json";
     const std::string file = path.string();
     if (std::string problem = ReadWholeFile(path, result.text); !problem.empty()) {
-        result.errors.push_back(file + ": cannot be read: " + problem);
+        result.errors.push_back(file + ": " + problem);
         return result;
     }
     Resources* live = Resources::Of(stage);

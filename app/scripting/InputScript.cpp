@@ -168,11 +168,11 @@ bool Step(std::string_view line, const std::vector<std::string>& w, int number, 
         if (!ParseJson(value, step.expected, notJson)) step.expected = value;
         at = w.size();
     } else {
-        error = "unknown step '" + verb + "'";
+        error = "unknown step '" + Excerpt(verb) + "'";
         return false;
     }
     if (at != w.size()) {
-        error = "unexpected '" + w[at] + "'";
+        error = "unexpected '" + Excerpt(w[at]) + "'";
         return false;
     }
     script.steps.push_back(std::move(step));
@@ -193,7 +193,14 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
         start = end + 1;
         std::vector<std::string> words;
         std::string problem;
-        if (!Split(line, words, problem) || (!words.empty() && !Step(line, words, number + 1, time, out, problem))) {
+        if (size_t(number) >= kMaxScriptLines)
+            problem = "more than " + std::to_string(kMaxScriptLines) + " lines";
+        else if (line.size() > kMaxScriptLineBytes)
+            problem = "a line of " + std::to_string(line.size()) + " bytes; a line holds at most " +
+                      std::to_string(kMaxScriptLineBytes);
+        else if (Split(line, words, problem) && !words.empty() && out.steps.size() >= kMaxScriptSteps)
+            problem = "more than " + std::to_string(kMaxScriptSteps) + " steps";
+        if (!problem.empty() || (!words.empty() && !Step(line, words, number + 1, time, out, problem))) {
             error = file + ":" + std::to_string(number + 1) + ": " + problem;
             return false;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -42,7 +43,13 @@ struct InputScript {
     double end = 0;  // stage seconds when the last step is over
 };
 
-// False, with "FILE:LINE: problem" in `error`, for a script that does not follow the format.
+// The bounds of a script (docs/input-script.md), far beyond any road's.
+inline constexpr size_t kMaxScriptLines = 100'000;
+inline constexpr size_t kMaxScriptSteps = 20'000;
+inline constexpr size_t kMaxScriptLineBytes = 4096;
+
+// False, with "FILE:LINE: problem" in `error`, for a script that does not follow the format or
+// goes beyond its bounds.
 bool ParseInputScript(std::string_view text, const std::string& file, InputScript& out, std::string& error);
 bool LoadInputScript(const std::filesystem::path& file, InputScript& out, std::string& error);
 

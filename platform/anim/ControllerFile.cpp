@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "anim/AnimatorController.h"
 #include "content/FileCheck.h"
@@ -96,14 +97,21 @@ private:
         return j.is_array();
     }
 
+    // How many of the `n` entries at `w` are read: at most `limit`, with an error beyond.
+    size_t Bounded(size_t n, size_t limit, const std::string& w, const char* what) {
+        if (n > limit)
+            ctx_.Error(w, std::to_string(n) + " " + what + "; the first " + std::to_string(limit) + " are read");
+        return std::min(n, limit);
+    }
+
     void Triggers(const Json& j, const std::string& w) {
         if (!IsList(j, w, "trigger names")) return;
-        for (size_t i = 0; i < j.size(); ++i) {
+        for (size_t i = 0, n = Bounded(j.size(), kMaxTriggers, w, "triggers"); i < n; ++i) {
             std::string tw = w + "/" + std::to_string(i), name;
             LoadField(name, j[i], ctx_, tw);
             if (name.empty()) continue;
-            if (c_.FindTrigger(name) >= 0)
-                ctx_.Error(tw, "trigger '" + name + "' is named twice");
+            if (!triggers_.emplace(name, int(c_.triggers.size())).second)
+                ctx_.Error(tw, "trigger '" + Excerpt(name) + "' is named twice");
             else
                 c_.triggers.push_back(name);
         }
@@ -114,10 +122,15 @@ private:
             ctx_.Error(w, "expected an object of clips by name, got " + JsonTypeName(j));
             return;
         }
+        size_t read = 0;
+        const size_t n = Bounded(j.size(), kMaxClips, w, "clips");
         for (auto& [name, cj] : j.items()) {
+            if (read++ == n) break;
             AnimationClip clip;
             clip.name = name;
-            if (Clip(cj, w + PointerStep(name), clip)) c_.clips.push_back(std::move(clip));
+            if (!Clip(cj, w + PointerStep(name), clip)) continue;
+            clips_.emplace(name, int(c_.clips.size()));
+            c_.clips.push_back(std::move(clip));
         }
     }
 
@@ -130,7 +143,7 @@ private:
         if (j.contains("loop")) LoadField(clip.loop, j["loop"], ctx_, w + "/loop");
         float last = 0;
         if (j.contains("curves") && IsList(j["curves"], w + "/curves", "curves"))
-            for (size_t i = 0; i < j["curves"].size(); ++i) {
+            for (size_t i = 0, n = Bounded(j["curves"].size(), kMaxCurves, w + "/curves", "curves"); i < n; ++i) {
                 AnimationCurve curve;
                 if (!Curve(j["curves"][i], w + "/curves/" + std::to_string(i), curve)) continue;
                 last = std::max(last, curve.times.back());
@@ -138,7 +151,7 @@ private:
             }
         std::vector<std::string> eventPlaces;
         if (j.contains("events") && IsList(j["events"], w + "/events", "events"))
-            for (size_t i = 0; i < j["events"].size(); ++i) {
+            for (size_t i = 0, n = Bounded(j["events"].size(), kMaxCurves, w + "/events", "events"); i < n; ++i) {
                 AnimationEvent e;
                 std::string ew = w + "/events/" + std::to_string(i);
                 if (!Event(j["events"][i], ew, e)) continue;
@@ -180,7 +193,7 @@ private:
         name = j["property"].get<std::string>();
         std::optional<Property> property = ParseProperty(name);
         if (!property) {
-            ctx_.Error(w + "/property", "unknown property '" + name +
+            ctx_.Error(w + "/property", "unknown property '" + Excerpt(name) +
                                             "'; expected position, scale or rotation (or one axis of them: "
                                             "position.x), alpha or active");
             return false;
@@ -193,7 +206,7 @@ private:
             return false;
         }
         const Json& keys = j["keys"];
-        for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t i = 0, n = Bounded(keys.size(), kMaxKeys, w + "/keys", "keys"); i < n; ++i)
             if (!Key(keys[i], w + "/keys/" + std::to_string(i), *property, curve)) return false;
         curve.target = Path(path);
         return true;
@@ -224,7 +237,7 @@ private:
         }
         uint8_t axes = AxesFor(p, n);
         if (!axes) {
-            ctx_.Error(w + "/1", std::string("expected ") + Expected(p) + ", got " + v.dump());
+            ctx_.Error(w + "/1", std::string("expected ") + Expected(p) + ", got " + JsonExcerpt(v));
             return false;
         }
         if (!curve.times.empty() && n != curve.width) {
@@ -278,7 +291,7 @@ private:
         if (!IsList(j, w, "states")) return;
         // Names first: a state's "next" may name a later one.
         std::vector<std::pair<const Json*, std::string>> kept;
-        for (size_t i = 0; i < j.size(); ++i) {
+        for (size_t i = 0, n = Bounded(j.size(), kMaxStates, w, "states"); i < n; ++i) {
             const Json& s = j[i];
             std::string sw = w + "/" + std::to_string(i);
             if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
@@ -286,8 +299,8 @@ private:
                 continue;
             }
             std::string name = s["name"].get<std::string>();
-            if (c_.FindState(name) >= 0) {
-                ctx_.Error(sw + "/name", "state '" + name + "' is named twice");
+            if (!states_.emplace(name, int(c_.states.size())).second) {
+                ctx_.Error(sw + "/name", "state '" + Excerpt(name) + "' is named twice");
                 continue;
             }
             Unknown(s, {"name", "clip", "next"}, sw);
@@ -300,12 +313,10 @@ private:
             if (s->contains("clip")) {
                 std::string clip;
                 LoadField(clip, (*s)["clip"], ctx_, sw + "/clip");
-                auto it = std::find_if(c_.clips.begin(), c_.clips.end(),
-                                       [&](const AnimationClip& c) { return c.name == clip; });
-                if (it != c_.clips.end())
-                    state.clip = int(it - c_.clips.begin());
+                if (auto it = clips_.find(clip); it != clips_.end())
+                    state.clip = it->second;
                 else if (!clip.empty())
-                    ctx_.Error(sw + "/clip", "no clip named '" + clip + "' under \"clips\"");
+                    ctx_.Error(sw + "/clip", "no clip named '" + Excerpt(clip) + "' under \"clips\"");
             }
             if (s->contains("next")) state.next = StateRef((*s)["next"], sw + "/next");
         }
@@ -315,14 +326,14 @@ private:
         std::string name;
         LoadField(name, j, ctx_, w);
         if (!j.is_string()) return -1;
-        int s = c_.FindState(name);
-        if (s < 0) ctx_.Error(w, "no state named '" + name + "'");
-        return s;
+        const auto it = states_.find(name);
+        if (it == states_.end()) ctx_.Error(w, "no state named '" + Excerpt(name) + "'");
+        return it == states_.end() ? -1 : it->second;
     }
 
     void Transitions(const Json& j, const std::string& w) {
         if (!IsList(j, w, "transitions")) return;
-        for (size_t i = 0; i < j.size(); ++i) {
+        for (size_t i = 0, n = Bounded(j.size(), kMaxTransitions, w, "transitions"); i < n; ++i) {
             const Json& t = j[i];
             std::string tw = w + "/" + std::to_string(i);
             if (!t.is_object() || !t.contains("from") || !t.contains("to") || !t.contains("trigger")) {
@@ -339,22 +350,26 @@ private:
             tr.to = StateRef(t["to"], tw + "/to");
             std::string trigger;
             LoadField(trigger, t["trigger"], ctx_, tw + "/trigger");
-            tr.trigger = c_.FindTrigger(trigger);
+            const auto found = triggers_.find(trigger);
+            tr.trigger = found == triggers_.end() ? -1 : found->second;
             if (tr.trigger < 0 && t["trigger"].is_string())
-                ctx_.Error(tw + "/trigger", "trigger '" + trigger + "' is not among the controller's \"triggers\"");
+                ctx_.Error(tw + "/trigger",
+                           "trigger '" + Excerpt(trigger) + "' is not among the controller's \"triggers\"");
             if (ok && tr.to >= 0 && tr.trigger >= 0) c_.transitions.push_back(tr);
         }
     }
 
     uint32_t Path(const std::string& path) {
-        auto it = std::find(c_.paths.begin(), c_.paths.end(), path);
-        if (it != c_.paths.end()) return uint32_t(it - c_.paths.begin());
-        c_.paths.push_back(path);
-        return uint32_t(c_.paths.size() - 1);
+        const auto [it, added] = paths_.emplace(path, uint32_t(c_.paths.size()));
+        if (added) c_.paths.push_back(path);
+        return it->second;
     }
 
     LoadContext& ctx_;
     AnimatorController& c_;
+    // The controller's names, for lookups in time linear in the file.
+    std::unordered_map<std::string, int> triggers_, states_, clips_;
+    std::unordered_map<std::string, uint32_t> paths_;
 };
 
 }  // namespace
@@ -362,13 +377,17 @@ private:
 std::shared_ptr<AnimatorController> ReadAnimatorController(std::string_view text, LoadContext& ctx) {
     Json root;
     std::string error;
-    if (!ParseJson(text, root, error)) {
+    std::vector<std::string> repeated;
+    if (!ParseJson(text, root, error, &repeated)) {
         ctx.Error("", error);
         return nullptr;
     }
     ctx.SetDocument(&root);
+    for (const std::string& pointer : repeated)
+        ctx.Error(pointer, "the key is given twice in one object; the last one is taken");
     auto c = std::make_shared<AnimatorController>();
     const bool read = Reader(ctx, *c).Read(root);
+    ctx.Finish();
     ctx.SetDocument(nullptr);
     return read ? c : nullptr;
 }

@@ -1,10 +1,20 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace ts {
+
+// The bounds of a controller (docs/animation-format.md), each far beyond the demo's; what lies
+// beyond one is left out, with an error.
+inline constexpr size_t kMaxTriggers = 1'000;
+inline constexpr size_t kMaxStates = 1'000;
+inline constexpr size_t kMaxTransitions = 10'000;
+inline constexpr size_t kMaxClips = 1'000;
+inline constexpr size_t kMaxCurves = 1'000;  // in one clip, and as many events
+inline constexpr size_t kMaxKeys = 10'000;   // in one curve
 
 class AnimatorController;
 class LoadContext;

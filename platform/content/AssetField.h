@@ -15,7 +15,7 @@ namespace ts {
 inline bool CheckResourcePath(const std::string& path, LoadContext& ctx, const std::string& w) {
     const std::string problem = ResourceRoot::Malformed(path);
     if (problem.empty()) return true;
-    ctx.Error(w, "resource path '" + Printable(path) + "' is malformed: " + problem);
+    ctx.Error(w, "resource path '" + Excerpt(path) + "' is malformed: " + problem);
     return false;
 }
 
@@ -35,7 +35,7 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset,
         if (v) return;
         // Reported here; at run time a missing asset is simply empty.
         ctx.Error(w,
-                  std::string(T::kKind) + " '" + Printable(path) + "' " + (r ? r->WhyMissing<T>(path) : "not found"));
+                  std::string(T::kKind) + " '" + Excerpt(path) + "' " + (r ? r->WhyMissing<T>(path) : "not found"));
     }
     static Json Save(const std::shared_ptr<T>& v) { return v ? Json(v->resourcePath) : Json(); }
 };

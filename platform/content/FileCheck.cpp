@@ -1,5 +1,6 @@
 #include "content/FileCheck.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -9,6 +10,9 @@ namespace fs = std::filesystem;
 
 namespace ts {
 namespace {
+// The system's words for an error, as std::error_code gives them elsewhere in messages.
+std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
 std::string TooLarge(std::uintmax_t maxBytes) { return "it is larger than " + std::to_string(maxBytes >> 20) + " MiB"; }
 }  // namespace
 
@@ -30,8 +34,9 @@ std::string ReadWholeFile(const fs::path& file, std::string& text, std::uintmax_
     text.clear();
     if (std::string member; auto pack = PackedStage::Containing(file, &member)) return pack->Read(member, text, maxBytes);
     if (std::string problem = FileProblem(file, maxBytes); !problem.empty()) return "cannot be read: " + problem;
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return "cannot be read";
+    if (!in) return errno ? "cannot be read: " + Reason(errno) : "cannot be read";
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, size_t(in.gcount()));

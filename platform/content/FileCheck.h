@@ -14,9 +14,10 @@ inline constexpr std::uintmax_t kMaxTextFile = std::uintmax_t(64) << 20;  // byt
 std::string FileProblem(const std::filesystem::path& file, std::uintmax_t maxBytes = kMaxTextFile);
 
 // Reads the whole of `file`, as bytes, into `text` when FileProblem finds nothing against it.
-// Empty when it did; else why not, in words that follow the file's name: "cannot be read", or
-// "cannot be read: " and what FileProblem found. Both read a member of an open packed stage
-// (content/PackedStage.h) as a file of a folder. Never more than `maxBytes` are kept, however
+// Empty when it did; else why not, in words that follow the file's name: "cannot be read: " and
+// what FileProblem found or the system's reason ("Permission denied"), or "cannot be read" alone
+// when the system gives none. Both read a member of an open packed stage (content/PackedStage.h)
+// as a file of a folder. Never more than `maxBytes` are kept, however
 // the file grows meanwhile.
 std::string ReadWholeFile(const std::filesystem::path& file, std::string& text, std::uintmax_t maxBytes = kMaxTextFile);
 

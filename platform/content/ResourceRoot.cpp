@@ -1,9 +1,12 @@
 #include "content/ResourceRoot.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
+#include "content/FileCheck.h"
+#include "reflect/JsonText.h"
 #include "reflect/NearestName.h"
 
 #include "content/PackedStage.h"
@@ -35,6 +38,7 @@ std::vector<std::string> ResourceRoot::Files() const {
 
 std::string ResourceRoot::Malformed(std::string_view p) {
     if (p.empty()) return "it is empty";
+    if (p.size() > kMaxNameBytes) return "it is longer than " + std::to_string(kMaxNameBytes) + " bytes";
     if (p.find('\0') != std::string_view::npos) return "it holds a NUL character";
     if (p.find('\\') != std::string_view::npos) return "it holds a backslash; parts are separated by '/'";
     if (p.front() == '/' || (p.size() >= 2 && p[1] == ':'))
@@ -68,10 +72,15 @@ std::optional<fs::path> ResourceRoot::Resolve(std::string_view resourcePath,
     }
     fs::path base = folder_ / fs::path(resourcePath);
     bool leadsOut = false;
+    std::string unusable;  // why something there is not a file that can be read
     auto usable = [&](const fs::path& p) {
         if (packed_) return packed_->Has(p.lexically_relative(folder_).generic_string());
         std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) return false;
+        if (fs::symlink_status(p, ec).type() == fs::file_type::not_found) return false;
+        if (std::string problem = FileProblem(p, UINTMAX_MAX); !problem.empty()) {
+            if (unusable.empty()) unusable = problem;
+            return false;
+        }
         if (Inside(p)) return true;
         leadsOut = true;
         return false;
@@ -82,7 +91,10 @@ std::optional<fs::path> ResourceRoot::Resolve(std::string_view resourcePath,
         p += fs::path(ext);
         if (usable(p)) return p;
     }
-    if (why) *why = leadsOut ? "leads out of the stage folder through a link" : "not found" + Suggest(resourcePath, extensions);
+    if (why)
+        *why = leadsOut            ? "leads out of the stage folder through a link"
+               : !unusable.empty() ? "cannot be read: " + unusable
+                                   : "not found" + Suggest(resourcePath, extensions);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "content/StageLoader.h"
 
+#include <unordered_map>
+
 #include "content/FileCheck.h"
 #include "content/PackedStage.h"
 #include "content/ResourceRoot.h"
@@ -33,7 +35,21 @@ public:
                 w, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels here; these are left out");
             return;
         }
-        for (size_t i = 0; i < list.size(); ++i) Object(list[i], w + "/" + std::to_string(i), parent, templates, depth);
+        if (list.size() > kMaxChildren)
+            ctx_.Error(w, std::to_string(list.size()) + " objects in one list; the first " +
+                              std::to_string(kMaxChildren) + " are loaded");
+        // A path takes the first object of a name: a second one of the same name would be found
+        // by nothing.
+        std::unordered_map<std::string_view, std::string> named;
+        for (size_t i = 0; i < std::min(list.size(), kMaxChildren); ++i) {
+            const std::string ow = w + "/" + std::to_string(i);
+            if (!Object(list[i], ow, parent, templates, depth)) continue;
+            const std::string& name = list[i]["name"].get_ref<const std::string&>();
+            const auto [first, unique] = named.emplace(name, ow);
+            if (!unique)
+                ctx_.Error(ow + "/name", "'" + Excerpt(name) + "' names another object of this list too, at " +
+                                             ctx_.Place(first->second) + "; a path finds only that one");
+        }
     }
 
     // The checks of every component loaded, once all of them exist and references are resolved.
@@ -44,17 +60,29 @@ public:
     }
 
 private:
-    void Object(const Json& j, const std::string& w, Transform* parent, bool asTemplate, int depth) {
+    // False when it is left out.
+    bool Object(const Json& j, const std::string& w, Transform* parent, bool asTemplate, int depth) {
         if (!j.is_object()) {
             ctx_.Error(w, "expected an object, got " + JsonTypeName(j));
-            return;
+            return false;
         }
         if (!LoadsAsObject(j)) {
             ctx_.Error(w, "an object needs a \"name\" string");
-            return;
+            return false;
+        }
+        std::string name = j["name"].get<std::string>();
+        if (name.size() > kMaxNameBytes) {
+            ctx_.Error(w + "/name", "a name of " + std::to_string(name.size()) + " bytes; at most " +
+                                        std::to_string(kMaxNameBytes) + " are taken, so the object is left out");
+            return false;
+        }
+        if (++objects_ > kMaxObjects) {
+            if (objects_ == kMaxObjects + 1)
+                ctx_.Error(w, "the stage holds more than " + std::to_string(kMaxObjects) +
+                                  " objects; this one and those after it are left out");
+            return false;
         }
         Stage& stage = ctx_.stage();
-        std::string name = j["name"].get<std::string>();
         bool rect = j.contains("rect");
         GameObject* go = asTemplate ? stage.CreateTemplate(name, rect) : stage.CreateObject(name, parent, rect);
         Transform& t = go->transform();
@@ -88,6 +116,7 @@ private:
         }
         if (j.contains("components")) Components(*go, j["components"], w + "/components");
         if (j.contains("children")) Objects(j["children"], w + "/children", &t, false, depth + 1);
+        return true;
     }
 
     void Rect(RectTransform& r, const Json& j, const std::string& w) {
@@ -121,7 +150,10 @@ private:
             ctx_.Error(w, "expected a list of components, got " + JsonTypeName(list));
             return;
         }
-        for (size_t i = 0; i < list.size(); ++i) {
+        if (list.size() > kMaxComponents)
+            ctx_.Error(w, std::to_string(list.size()) + " components on one object; the first " +
+                              std::to_string(kMaxComponents) + " are loaded");
+        for (size_t i = 0; i < std::min(list.size(), kMaxComponents); ++i) {
             std::string cw = w + "/" + std::to_string(i);
             const Json& j = list[i];
             if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
@@ -134,7 +166,8 @@ private:
                 std::vector<std::string_view> known;
                 for (const TypeInfo* t : TypeRegistry::All())
                     if (t->create) known.push_back(t->name);
-                ctx_.Error(cw + "/type", "unknown component type '" + typeName + "'" + SuggestName(typeName, known));
+                ctx_.Error(cw + "/type",
+                           "unknown component type '" + Excerpt(typeName) + "'" + SuggestName(typeName, known));
                 continue;
             }
             Component* c = go.AddComponent(*type);
@@ -155,7 +188,8 @@ private:
                     type->ForEachField([&](const TypeInfo&, const FieldInfo& field) {
                         if (!field.readOnly) known.push_back(field.name);
                     });
-                    ctx_.Error(kw, "'" + typeName + "' has no field named '" + key + "'" + SuggestName(key, known));
+                    ctx_.Error(kw, "'" + typeName + "' has no field named '" + Excerpt(key) + "'" +
+                                      SuggestName(key, known));
                     continue;
                 }
                 f->load(level->self(*c), val, ctx_, kw);
@@ -165,6 +199,7 @@ private:
 
     LoadContext& ctx_;
     std::vector<std::pair<const Component*, std::string>> loaded_;  // with their places
+    size_t objects_ = 0;
 };
 
 // Whose stage this is and which version: what a packed stage's manifest tells a player.
@@ -197,7 +232,8 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
     LoadContext ctx(stage, file, folder);
     Json root;
     std::string error;
-    if (!ParseJson(text, root, error)) {
+    std::vector<std::string> repeated;
+    if (!ParseJson(text, root, error, &repeated)) {
         ctx.Error("", error);
         result.errors = ctx.errors();
         return result;
@@ -208,6 +244,8 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
         return result;
     }
     ctx.SetDocument(&root);
+    for (const std::string& pointer : repeated)
+        ctx.Error(pointer, "the key is given twice in one object; the last one is taken");
     stage.SetService(std::make_unique<ResourceRoot>(folder));
     Reader reader(ctx);
     for (auto& [key, val] : root.items()) {
@@ -223,6 +261,7 @@ StageLoadResult LoadStageText(Stage& stage, std::string_view text, const std::st
     if (root.contains("objects")) reader.Objects(root["objects"], "/objects", nullptr, false);
     ctx.RunDeferred();
     reader.CheckComponents();
+    ctx.Finish();
     result.loaded = true;
     result.errors = ctx.errors();
     result.warnings = ctx.warnings();

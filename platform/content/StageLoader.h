@@ -13,6 +13,11 @@ struct TypeInfo;
 // Objects nest no deeper than this: far beyond any real stage, and every walk of the scene
 // (activation, drawing, cloning, destruction) recurses over it. Deeper lists are left out.
 inline constexpr int kMaxObjectDepth = 256;
+// The other bounds of a stage (docs/stage-format.md): each far beyond the demo's, each what
+// keeps a hostile file's load short and small. Beyond them the rest is left out, with an error.
+inline constexpr size_t kMaxObjects = 20'000;     // in the scene and the templates together
+inline constexpr size_t kMaxChildren = 2'000;     // in one list of objects
+inline constexpr size_t kMaxComponents = 100;     // on one object
 
 struct StageLoadResult {
     bool loaded = false;                // false: nothing usable (no file, broken JSON, wrong shape)

@@ -40,7 +40,7 @@ std::string Choices(const EnumNames& names) {
 std::string UnknownEnumName(const EnumNames& names, const std::string& given) {
     std::vector<std::string_view> known;
     for (const auto& [name, value] : names.entries()) known.push_back(name);
-    return "unknown value '" + given + "'" + SuggestName(given, known) + "; expected " + Choices(names);
+    return "unknown value '" + Excerpt(given) + "'" + SuggestName(given, known) + "; expected " + Choices(names);
 }
 
 std::optional<int> IntOf(const Json& j) {
@@ -154,7 +154,7 @@ void FieldTraits<Color>::Load(Color& c, const Json& j, LoadContext& ctx, const s
         bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                   s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
         if (!ok) {
-            ctx.Error(w, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got '" + s + "'");
+            ctx.Error(w, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got '" + Excerpt(s) + "'");
             return;
         }
         auto byte = [&](size_t i) { return float(std::strtoul(s.substr(i, 2).c_str(), nullptr, 16)) / 255.f; };
@@ -304,7 +304,7 @@ void FieldTraits<Hook>::Load(Hook& h, const Json& j, LoadContext& ctx, const std
                 return;
             }
             std::shared_ptr<Asset> asset = op->loadAsset(ctx.stage(), *assetPath);
-            if (!asset) ctx.Error(cw + "/arg", std::string(op->assetKind) + " '" + *assetPath + "' not found");
+            if (!asset) ctx.Error(cw + "/arg", std::string(op->assetKind) + " '" + Excerpt(*assetPath) + "' not found");
             call.arg = std::move(asset);
         });
     }

@@ -16,6 +16,7 @@
 #include "math/Vector.h"
 #include "reflect/Enum.h"
 #include "reflect/Hook.h"
+#include "reflect/JsonText.h"
 #include "reflect/LoadContext.h"
 #include "reflect/TypeInfo.h"
 #include "runtime/Ref.h"
@@ -206,6 +207,11 @@ struct FieldTraits<Ref<T>> {
         ExpectKind(j.is_string(), "object path", j, ctx, w);
         if (!j.is_string()) return;
         std::string path = j.get<std::string>();
+        if (path.size() > kMaxNameBytes) {
+            ctx.Error(w, "an object path of " + std::to_string(path.size()) + " bytes; at most " +
+                             std::to_string(kMaxNameBytes) + " are taken");
+            return;
+        }
         ctx.Defer([&r, path, &ctx, w] { r = Resolve(path, ctx, w); });
     }
     static T* Resolve(const std::string& path, LoadContext& ctx, const std::string& w) {
@@ -216,7 +222,7 @@ struct FieldTraits<Ref<T>> {
         }
         GameObject* go = ctx.FindObject(objectPath);
         if (!go) {
-            ctx.Error(w, "reference '" + path + "' resolves to nothing" + ctx.SuggestPath(objectPath));
+            ctx.Error(w, "reference '" + Excerpt(path) + "' resolves to nothing" + ctx.SuggestPath(objectPath));
             return nullptr;
         }
         if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Object>) {
@@ -228,7 +234,8 @@ struct FieldTraits<Ref<T>> {
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
             }
         }
-        ctx.Error(w, "reference '" + path + "' has no " + (typeName.empty() ? std::string("matching component") : typeName));
+        ctx.Error(w, "reference '" + Excerpt(path) + "' has no " +
+                         (typeName.empty() ? std::string("matching component") : Excerpt(typeName)));
         return nullptr;
     }
     static void Copy(Ref<T>& dst, const Ref<T>& src, const CloneMap& map) {

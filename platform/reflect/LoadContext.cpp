@@ -9,10 +9,22 @@
 
 namespace ts {
 
+std::string LoadContext::Place(const std::string& where) const {
+    return where.empty() ? "/" : document_ ? NamedPlace(*document_, where) : where;
+}
+
 void LoadContext::Report(LogLevel level, const std::string& where, const std::string& message,
                          std::vector<std::string>& into) {
-    const std::string place = where.empty() ? "/" : document_ ? NamedPlace(*document_, where) : where;
-    std::string line = file_ + ": " + place + ": " + message;
+    if (errors_.size() + warnings_.size() >= kProblemsKept) {
+        Hidden& hidden = level == LogLevel::warning ? hiddenWarnings_ : hiddenErrors_;
+        const std::string kind = message.substr(0, message.find('\''));
+        if (hidden.count++ == 0)
+            hidden.kind = kind;
+        else if (kind != hidden.kind)
+            hidden.oneKind = false;
+        return;
+    }
+    std::string line = file_ + ": " + Place(where) + ": " + message;
     Log::Write(level, line);
     into.push_back(std::move(line));
 }
@@ -23,6 +35,20 @@ void LoadContext::Error(const std::string& where, const std::string& message) {
 
 void LoadContext::Warning(const std::string& where, const std::string& message) {
     Report(LogLevel::warning, where, message, warnings_);
+}
+
+void LoadContext::Finish() {
+    const auto tell = [&](Hidden& hidden, LogLevel level, const char* what, std::vector<std::string>& into) {
+        if (hidden.count == 0) return;
+        std::string line = file_ + ": and " + std::to_string(hidden.count) + " more " + what +
+                           (hidden.oneKind ? " of the same kind" : "") + " (only the first " +
+                           std::to_string(kProblemsKept) + " are shown)";
+        Log::Write(level, line);
+        into.push_back(std::move(line));
+        hidden = {};
+    };
+    tell(hiddenErrors_, LogLevel::error, hiddenErrors_.count == 1 ? "error" : "errors", errors_);
+    tell(hiddenWarnings_, LogLevel::warning, hiddenWarnings_.count == 1 ? "warning" : "warnings", warnings_);
 }
 
 GameObject* LoadContext::FindObject(std::string_view path) const { return stage_.Find(path); }

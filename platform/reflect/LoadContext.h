@@ -27,6 +27,13 @@ public:
     // components they are in (NamedPlace).
     void SetDocument(const nlohmann::json* root) { document_ = root; }
 
+    // The first kProblemsKept problems of a file are logged and kept; the rest only counted,
+    // so that a file of millions of mistakes costs no more than its own size.
+    static constexpr size_t kProblemsKept = 100;
+
+    // The JSON pointer `where` as messages name it: with the objects and components it passes.
+    std::string Place(const std::string& where) const;
+
     // "file: /json/pointer: message", logged at error level and kept.
     void Error(const std::string& where, const std::string& message);
     const std::vector<std::string>& errors() const { return errors_; }
@@ -34,6 +41,9 @@ public:
     // its limits).
     void Warning(const std::string& where, const std::string& message);
     const std::vector<std::string>& warnings() const { return warnings_; }
+    // Once the file is read: "file: and N more errors of the same kind" (or warnings), logged and
+    // kept, for those beyond kProblemsKept.
+    void Finish();
 
     // Scene paths ("Device/Top") and template paths ("@XDoll/Body").
     GameObject* FindObject(std::string_view path) const;
@@ -54,6 +64,12 @@ private:
     const nlohmann::json* document_ = nullptr;
     std::vector<std::string> errors_;
     std::vector<std::string> warnings_;
+    struct Hidden {
+        size_t count = 0;
+        std::string kind;  // the first one's words before any quoted name
+        bool oneKind = true;
+    };
+    Hidden hiddenErrors_, hiddenWarnings_;
     std::vector<std::function<void()>> deferred_;
 };
 

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ extern char** environ;
 namespace ts::test {
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset,
-                      std::vector<std::string> set) {
+                      std::vector<std::string> set, bool unprivileged) {
     std::vector<std::string> all{TOYSTAGE_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -38,14 +39,32 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    int spawned = 0;
+    if (unprivileged && geteuid() == 0) {
+        // posix_spawn cannot change the user: a child of our own that execs once it has.
+        pid = fork();
+        if (pid == 0) {
+            dup2(pipeFds[1], 1);
+            dup2(pipeFds[1], 2);
+            close(pipeFds[0]);
+            if (setgid(65534) == 0 && setuid(65534) == 0) execve(argv[0], argv.data(), env.data());
+            _exit(127);
+        }
+        spawned = pid > 0 ? 0 : -1;
+    } else {
+        spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     char buffer[4096];
     for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, size_t(n));
     close(pipeFds[0]);
     int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    rusage usage{};
+    if (spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.peakKiB = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return run;
 }
 

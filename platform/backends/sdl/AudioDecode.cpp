@@ -30,7 +30,7 @@ bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samp
         return false;
     }
     samples.resize(chunk->alen / sizeof(int16_t));
-    std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
+    if (!samples.empty()) std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));  // none: null
     Mix_FreeChunk(chunk);
     return true;
 }
