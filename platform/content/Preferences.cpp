@@ -86,7 +86,7 @@ std::string Timestamp() {
 
 // The store's writing thread. At most one text waits for it, the newest.
 struct Preferences::Writer {
-    explicit Writer(fs::path to) : file(std::move(to)), thread([this] { Run(); }) {}
+    Writer(fs::path to, unsigned mode) : file(std::move(to)), mode(mode), thread([this] { Run(); }) {}
     ~Writer() {  // what waits is written first
         {
             std::lock_guard lock(m);
@@ -120,6 +120,7 @@ struct Preferences::Writer {
     }
 
     const fs::path file;
+    const unsigned mode;
     std::atomic<bool> ended{false};  // looked at every frame, without the lock
 
 private:
@@ -133,7 +134,7 @@ private:
             writing = true;
             lock.unlock();
             std::string error;
-            const bool ok = WriteAtomically(file, text, error);
+            const bool ok = WriteAtomically(file, text, error, mode);
             lock.lock();
             writing = false;
             outcome = ok ? std::string() : error.empty() ? "not written" : error;  // empty says it was
@@ -200,6 +201,13 @@ void Preferences::Load() {
     if (!problem.empty()) {
         Refuse(problem);
         return;
+    }
+    mode_ = unsigned(st.st_mode & 07777);  // a save keeps what the user gave the file
+    if (!(st.st_mode & S_IWUSR)) {
+        // Made read-only by its owner: read, but never replaced (a rename would go over it).
+        blocked_ = "it is read-only";
+        failureReported_ = true;
+        Log::Warning(file_.string() + ": is read-only; its settings apply, and nothing of this run is saved over it");
     }
     if (text.size() > kMaxBytes) {
         MoveAside("is larger than any preferences file (" + std::to_string(text.size()) + " bytes or more)");
@@ -377,7 +385,7 @@ bool Preferences::Save() {
     WaitForSaves();
     if (!dirty_) return true;
     std::string error = blocked_;
-    if (blocked_.empty() && WriteAtomically(file_, Text(), error)) {
+    if (blocked_.empty() && WriteAtomically(file_, Text(), error, mode_)) {
         dirty_ = false;
         Saved();
         return true;
@@ -393,7 +401,7 @@ void Preferences::SaveInBackground() {
     }
     TakeBackgroundOutcome();
     if (!dirty_) return;
-    if (!writer_) writer_ = std::make_unique<Writer>(file_);
+    if (!writer_) writer_ = std::make_unique<Writer>(file_, mode_);
     writer_->Hand(Text());
     dirty_ = false;
 }

@@ -27,7 +27,8 @@ class Stage;
 // - A file that cannot be read (no permission, a FIFO, a folder: anything but a regular
 //   file, which is never waited on) is reported once and left alone: the defaults apply and
 //   nothing is saved over it. A file of a newer format is kept as it is too, with what this
-//   version understands of it in force.
+//   version understands of it in force, and so is one its owner made read-only (one warning
+//   says so). A save keeps the file's permissions; a new file is the owner's alone (0600).
 // - Temporary files of saves killed midway ("<file>.tmp-<pid>" of a process that is gone)
 //   are removed when the store starts.
 // - With no file (an empty path) the values live in memory only.
@@ -93,6 +94,7 @@ private:
     std::map<std::string, Entry, std::less<>> values_;
     bool dirty_ = false;
     std::string blocked_;             // why the file there is not ours to overwrite; empty: it is
+    unsigned mode_ = 0600;            // the file's permissions, which a save keeps
     bool failureReported_ = false;    // until the next save that works
     std::unique_ptr<Writer> writer_;  // started by the first save in the background
 };

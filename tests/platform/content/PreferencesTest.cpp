@@ -178,6 +178,33 @@ TEST_F(PreferencesFile, ANewerFormatIsKeptAsItIsAndWhatIsUnderstoodApplies) {
     EXPECT_NE(log.entries().at(0).message.find("newer format (99)"), std::string::npos);
 }
 
+// A save keeps the mode the user gave the file; one the user made read-only is read and never
+// replaced, with one warning, whoever runs (the superuser could write it, but was told not to).
+TEST_F(PreferencesFile, ASaveKeepsTheFileModeAndAReadOnlyFileIsNotReplaced) {
+    const std::string text = "{\"format\": 1, \"values\": {\"GameVolume\": {\"float\": 0.25}}}";
+    for (const unsigned mode : {0640u, 0444u}) {
+        dir.Write("toystage/preferences.json", text);
+        chmod(file.c_str(), mode);
+        log.Clear();
+        {
+            Preferences p(file);
+            EXPECT_FLOAT_EQ(p.GetFloat("GameVolume"), 0.25f);
+            p.SetFloat("GameVolume", 0.5f);
+            p.SaveInBackground();
+            p.WaitForSaves();
+            EXPECT_EQ(p.Save(), mode == 0640u);
+            EXPECT_FLOAT_EQ(p.GetFloat("GameVolume"), 0.5f);  // in force for this run
+        }
+        EXPECT_EQ(unsigned(fs::status(file).permissions()), mode);
+        EXPECT_EQ(Read(file) == text, mode == 0444u) << Read(file);
+        EXPECT_TRUE(Beside(file).empty());
+        EXPECT_EQ(log.entries().size(), mode == 0444u ? 1u : 0u);
+        if (mode == 0444u) {
+            EXPECT_NE(log.entries().at(0).message.find(file.string() + ": is read-only;"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(PreferencesFile, TemporariesOfKilledSavesAreRemovedAtTheStart) {
     const std::string self = std::to_string(getppid());  // a process that is alive: its save may be under way
     dir.Write("toystage/preferences.json.tmp-999999999", "{\"format\": 1,");
