@@ -108,6 +108,10 @@ private:
                 Vector3 s = t.localScale();
                 LoadField(s, val, ctx_, kw);
                 t.setLocalScale(s);
+                // Kept (an animation may grow it from nothing), but never shown as it is.
+                if (s.x == 0 || s.y == 0)
+                    ctx_.Warning(kw, "a scale of 0 leaves the object and its children without a size; it is not "
+                                     "shown until something scales it");
             } else if (key == "rect") {
                 Rect(static_cast<RectTransform&>(t), val, kw);
             } else {
@@ -143,6 +147,17 @@ private:
             else if (key == "anchoredPosition") r.setAnchoredPosition(v);
             else r.setSizeDelta(v);
         }
+        if (j.contains("sizeDelta")) NegativeSize(r, w + "/sizeDelta");
+    }
+
+    // Where the anchors of an axis meet, the size is sizeDelta's alone: below 0 it has none. (Apart,
+    // a negative sizeDelta is a margin inside the parent, as usual.)
+    void NegativeSize(const RectTransform& r, const std::string& w) {
+        const Vector2 size = r.sizeDelta(), min = r.anchorMin(), max = r.anchorMax();
+        if (size.x < 0 && min.x == max.x)
+            ctx_.Error(w, "a negative width: where the anchors meet on an axis, sizeDelta is the whole size");
+        if (size.y < 0 && min.y == max.y)
+            ctx_.Error(w, "a negative height: where the anchors meet on an axis, sizeDelta is the whole size");
     }
 
     void Components(GameObject& go, const Json& list, const std::string& w) {

@@ -11,7 +11,7 @@ namespace ts {
 
 const TypeInfo& Camera::StaticType() {
     static const TypeInfo t = TypeBuilder<Camera>("Camera")
-                                  .Field("orthographicSize", &Camera::orthographicSize)
+                                  .Field("orthographicSize", &Camera::orthographicSize, AtLeast(0.01))  // 0: no view
                                   .Field("minVisibleWidth", &Camera::minVisibleWidth)
                                   .Field("backgroundColor", &Camera::backgroundColor)
                                   .Field("nearClipPlane", &Camera::nearClipPlane)

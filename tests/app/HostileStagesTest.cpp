@@ -146,6 +146,27 @@ const std::vector<Hostile>& Table() {
          1,
          "/objects/0 \"Device\"/children/1 \"Top\"/name: 'Top' names another object of this list too, at "
          "/objects/0 \"Device\"/children/0 \"Top\"; a path finds only that one"},
+        {"NegativeRectSize",
+         [](const TempFolder& d) {
+             d.Write("stage.json", Stage(R"({"name": "a", "rect": {"sizeDelta": [-10, 20]}})"));
+         },
+         1, "/objects/0 \"a\"/rect/sizeDelta: a negative width: where the anchors meet on an axis, sizeDelta is "
+            "the whole size"},
+        {"ScaleZero", [](const TempFolder& d) { d.Write("stage.json", Stage(R"({"name": "a", "scale": [0, 1, 1]})")); }, 1,
+         "/objects/0 \"a\"/scale: warning: a scale of 0 leaves the object", false, {"--strict"}},
+        {"OrthographicSizeZero",
+         [](const TempFolder& d) {
+             d.Write("stage.json", Stage(R"({"name": "a", "components": [{"type": "Camera", "orthographicSize": -5}]})"));
+         },
+         1, "Camera/orthographicSize: warning: -5 is outside the limits of this field (at least 0.01); 0.01 is used",
+         false, {"--strict"}},
+        {"TemplateReferringToItself",
+         [](const TempFolder& d) {
+             d.Write("stage.json", R"({"templates": [{"name": "T", "components": [
+                                      {"type": "BgmPanel", "PlayButton": "@T"}]}]})");
+         },
+         1, "/templates/0 \"T\"/components/0 BgmPanel/PlayButton: warning: a template refers to itself", false,
+         {"--strict"}},
         {"UnreadableStageFile",
          [](const TempFolder& d) { chmod(d.Write("stage.json", Stage(R"({"name": "a"})")).c_str(), 0); },
          1,
