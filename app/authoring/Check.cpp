@@ -2,8 +2,16 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
+#include "backends/sdl/FfmpegReaders.h"
+#include "backends/sdl/FileSprite.h"
+#include "backends/sdl/PcmClip.h"
+#include "backends/sdl/QuietStderr.h"
 #include "backends/sdl/SdlBackend.h"
+#include "backends/sdl/SoundStream.h"
+#include "content/FileCheck.h"
+#include "content/Resources.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
 #include "reflect/JsonText.h"
@@ -36,6 +44,64 @@ Problem Split(const LogEntry& e) {
     }
     p.message = m.substr(rest);
     return p;
+}
+
+// Where the stage file names each string it holds, for the assets it loads by those paths.
+void StringPlaces(const nlohmann::json& j, const std::string& where,
+                  std::unordered_map<std::string, std::vector<std::string>>& into) {
+    if (j.is_string()) {
+        into[j.get<std::string>()].push_back(where);
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) StringPlaces(j[i], where + "/" + std::to_string(i), into);
+    } else if (j.is_object()) {
+        for (auto& [key, value] : j.items()) StringPlaces(value, where + PointerStep(key), into);
+    }
+}
+
+// Why `asset` does not decode as far as its first frame: a picture whole (pictures are held to
+// their size limits), a sound's first frame. Empty when it does, or for what a load reads whole.
+std::string FirstFrameProblem(const Asset& asset) {
+    if (const auto* sprite = dynamic_cast<const FileSprite*>(&asset)) {
+        const std::unique_ptr<PicturePixels> pixels = sprite->Decode();
+        return pixels->surface ? std::string() : pixels->error.empty() ? "no picture" : pixels->error;
+    }
+    std::filesystem::path file;
+    if (const auto* pcm = dynamic_cast<const PcmClip*>(&asset)) file = pcm->file();
+    if (const auto* stream = dynamic_cast<const StreamClip*>(&asset)) file = stream->file;
+    if (file.empty()) return {};
+    SoundReader reader;
+    std::string error;
+    if (!reader.Open(file, error)) return error;
+    std::vector<int16_t> samples;
+    reader.Decode(1, samples);
+    return samples.empty() ? "its first frame holds no sound" : std::string();
+}
+
+// Each asset the stage loaded decoded as far as its first frame, where a load reads headers
+// only: a file broken past its header is named with the places of the stage file that use it.
+void DecodeFirstFrames(const Stage& stage, const std::filesystem::path& stageFile) {
+    const Resources* resources = Resources::Of(stage);
+    if (!resources) return;
+    std::string text;
+    nlohmann::json root;
+    std::string error;
+    std::unordered_map<std::string, std::vector<std::string>> places;
+    if (ReadWholeFile(stageFile, text).empty() && ParseJson(text, root, error)) StringPlaces(root, "", places);
+    QuietStderr quiet;  // the picture and sound libraries' own words: the reason is in each message
+    resources->ForEachLoaded([&](const Asset& asset) {
+        const std::string problem = FirstFrameProblem(asset);
+        if (problem.empty()) return;
+        const std::string_view kind = dynamic_cast<const Sprite*>(&asset) ? Sprite::kKind : AudioClip::kKind;
+        const std::string what =
+            std::string(kind) + " '" + Excerpt(asset.resourcePath) + "' cannot be decoded: " + problem;
+        const auto used = places.find(asset.resourcePath);
+        if (used == places.end()) {
+            Log::Error(stageFile.parent_path().string() + "/" + asset.resourcePath + ": " + problem);
+            return;
+        }
+        for (const std::string& where : used->second)
+            Log::Error(stageFile.string() + ": " + NamedPlace(root, where) + ": " + what);
+    });
 }
 
 size_t Errors(const std::vector<Problem>& problems) {
@@ -90,7 +156,7 @@ bool CheckStage(const Options& o, std::vector<Problem>& problems, std::string& e
     so.threads = o.threads;
     std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, so, error);
     if (!backend) return false;
-    LoadStage(stage, o.stageDir);
+    if (LoadStage(stage, o.stageDir).loaded) DecodeFirstFrames(stage, std::filesystem::path(o.stageDir) / "stage.json");
     backend.reset();
     problems = ProblemsOf(capture.entries());
     return true;

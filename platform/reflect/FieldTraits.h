@@ -220,9 +220,6 @@ struct FieldTraits<Ref<T>> {
             objectPath = path.substr(0, colon);
             typeName = path.substr(colon + 1);
         }
-        if (objectPath.size() > 1 && objectPath.substr(1) == ctx.TemplateOf(w) && objectPath[0] == '@')
-            ctx.Warning(w, "a template refers to itself: each copy made of it refers to the copy itself, not "
-                           "to the template");
         GameObject* go = ctx.FindObject(objectPath);
         if (!go) {
             ctx.Error(w, "reference '" + Excerpt(path) + "' resolves to nothing" + ctx.SuggestPath(objectPath));

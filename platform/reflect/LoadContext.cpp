@@ -1,8 +1,6 @@
 #include "reflect/LoadContext.h"
 
 #include <algorithm>
-#include <charconv>
-#include <nlohmann/json.hpp>
 
 #include "core/Stage.h"
 #include "reflect/JsonText.h"
@@ -51,19 +49,6 @@ void LoadContext::Finish() {
     };
     tell(hiddenErrors_, LogLevel::error, hiddenErrors_.count == 1 ? "error" : "errors", errors_);
     tell(hiddenWarnings_, LogLevel::warning, hiddenWarnings_.count == 1 ? "warning" : "warnings", warnings_);
-}
-
-std::string LoadContext::TemplateOf(std::string_view where) const {
-    constexpr std::string_view kTemplates = "/templates/";
-    if (!document_ || !where.starts_with(kTemplates)) return {};
-    const std::string_view rest = where.substr(kTemplates.size());
-    size_t index = 0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), index);
-    const auto templates = document_->find("templates");
-    if (ec != std::errc() || templates == document_->end() || !templates->is_array() || index >= templates->size())
-        return {};
-    const nlohmann::json& t = (*templates)[index];
-    return t.is_object() && t.contains("name") && t["name"].is_string() ? t["name"].get<std::string>() : std::string();
 }
 
 GameObject* LoadContext::FindObject(std::string_view path) const { return stage_.Find(path); }

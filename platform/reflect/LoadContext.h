@@ -45,9 +45,6 @@ public:
     // kept, for those beyond kProblemsKept.
     void Finish();
 
-    // The name of the template whose part `where` is in, or empty outside the templates.
-    std::string TemplateOf(std::string_view where) const;
-
     // Scene paths ("Device/Top") and template paths ("@XDoll/Body").
     GameObject* FindObject(std::string_view path) const;
     // " (did you mean 'Device/Top'?)" for a path that finds nothing but would with one of its

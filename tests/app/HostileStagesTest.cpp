@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -54,6 +55,20 @@ std::string WithController(const std::string& name) {
     return Stage(R"({"name": "a", "components": [{"type": "Animator", "controller": "Animations/)" + name + "\"}]}");
 }
 
+// A stage of one object with one component whose `field` names `path`.
+std::string Uses(const std::string& type, const std::string& field, const std::string& path) {
+    return Stage(R"({"name": "a", "components": [{"type": ")" + type + R"(", ")" + field + R"(": ")" + path + "\"}]}");
+}
+
+// The first `n` bytes of a file of the demo stage: a real header for what follows it.
+std::string DemoBytes(const std::string& file, size_t n) {
+    std::ifstream in(std::filesystem::path(TOYSTAGE_DEMO_STAGE) / file, std::ios::binary);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), std::streamsize(n));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
+}
+
 const std::vector<Hostile>& Table() {
     static const std::vector<Hostile> table = {
         {"NotUtf8InJsonOutput",
@@ -80,8 +95,10 @@ const std::vector<Hostile>& Table() {
                           Named(1000) + "]}";
              d.Write("stage.json", Stage(roots));
          },
-         1, "/objects/19 \"r19\"/children/980 \"o980\": the stage holds more than 20000 objects; this one and those after "
-         "it are left out", true},
+         1,
+         "/objects/19 \"r19\"/children/980 \"o980\": the stage holds more than 20000 objects; this one and those after "
+         "it are left out",
+         true},
         {"ComponentsBeyondTheBound",
          [](const TempFolder& d) {
              d.Write("stage.json",
@@ -150,22 +167,53 @@ const std::vector<Hostile>& Table() {
          [](const TempFolder& d) {
              d.Write("stage.json", Stage(R"({"name": "a", "rect": {"sizeDelta": [-10, 20]}})"));
          },
-         1, "/objects/0 \"a\"/rect/sizeDelta: a negative width: where the anchors meet on an axis, sizeDelta is "
-            "the whole size"},
-        {"ScaleZero", [](const TempFolder& d) { d.Write("stage.json", Stage(R"({"name": "a", "scale": [0, 1, 1]})")); }, 1,
-         "/objects/0 \"a\"/scale: warning: a scale of 0 leaves the object", false, {"--strict"}},
+         1,
+         "/objects/0 \"a\"/rect/sizeDelta: a negative width: where the anchors meet on an axis, sizeDelta is "
+         "the whole size"},
+        {"ScaleZero",
+         [](const TempFolder& d) { d.Write("stage.json", Stage(R"({"name": "a", "scale": [0, 1, 1]})")); },
+         1,
+         "/objects/0 \"a\"/scale: warning: a scale of 0 leaves the object",
+         false,
+         {"--strict"}},
         {"OrthographicSizeZero",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "a", "components": [{"type": "Camera", "orthographicSize": -5}]})"));
+             d.Write("stage.json",
+                     Stage(R"({"name": "a", "components": [{"type": "Camera", "orthographicSize": -5}]})"));
          },
-         1, "Camera/orthographicSize: warning: -5 is outside the limits of this field (at least 0.01); 0.01 is used",
-         false, {"--strict"}},
-        {"TemplateReferringToItself",
+         1,
+         "Camera/orthographicSize: warning: -5 is outside the limits of this field (at least 0.01); 0.01 is used",
+         false,
+         {"--strict"}},
+        {"PictureWithAGarbageBody",
          [](const TempFolder& d) {
-             d.Write("stage.json", R"({"templates": [{"name": "T", "components": [
-                                      {"type": "BgmPanel", "PlayButton": "@T"}]}]})");
+             d.Write("stage.json", Uses("SpriteRenderer", "sprite", "Image/bad"));
+             d.Write("Image/bad.png", DemoBytes("Image/Card/Aegis.png", 33) + Repeat("garbage", 50, ""));
          },
-         1, "/templates/0 \"T\"/components/0 BgmPanel/PlayButton: warning: a template refers to itself", false,
+         1, "SpriteRenderer/sprite: sprite 'Image/bad' cannot be decoded: Error reading the PNG file."},
+        {"OggCutBeforeItsFirstFrame",
+         [](const TempFolder& d) {
+             d.Write("stage.json", Uses("AudioSource", "clip", "Audio/cut"));
+             d.Write("Audio/cut.ogg", DemoBytes("Audio/Music/Jingle.ogg", 4096));
+         },
+         1, "AudioSource/clip: audio clip 'Audio/cut' cannot be decoded: End of file"},
+        {"Mp3WithAFakeHeader",
+         [](const TempFolder& d) {
+             d.Write("stage.json", Uses("AudioSource", "clip", "Audio/fake.mp3"));
+             d.Write("Audio/fake.mp3", std::string("ID3\x03\0\0\0\0\0\0\xff\xfb\x90\x64", 14) + std::string(50, '\0'));
+         },
+         1, "AudioSource/clip: audio clip 'Audio/fake.mp3' cannot be decoded"},
+        {"WavWhoseDataSizeLies",
+         [](const TempFolder& d) {
+             d.Write("stage.json", Uses("AudioSource", "clip", "Audio/lie"));
+             std::string wav("RIFF\xe0\x03\0\0WAVEfmt ", 16);
+             wav += std::string("\x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0", 20);
+             wav += std::string("data\xf0\xff\xff\xff", 8);
+             d.Write("Audio/lie.wav", wav + std::string(1000 - wav.size(), '\0'));
+         },
+         1,
+         "lie.wav: warning: its 'data' chunk gives 4294967280 bytes, and the file holds 956 of them",
+         false,
          {"--strict"}},
         {"UnreadableStageFile",
          [](const TempFolder& d) { chmod(d.Write("stage.json", Stage(R"({"name": "a"})")).c_str(), 0); },

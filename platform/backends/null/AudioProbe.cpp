@@ -27,6 +27,7 @@ std::shared_ptr<AudioClip> ProbeAudio(const std::filesystem::path& file, std::st
     if (!ReadAudioHeader(file, h, error)) return nullptr;
     if (!h.lengthKnown)
         Log::Warning(file.string() + ": the length of this audio clip is not in its headers; it counts as 0 s");
+    if (!h.cutShort.empty()) Log::Warning(file.string() + ": " + h.cutShort);
     auto clip = std::make_shared<AudioClip>();
     clip->length = float(h.length);
     clip->channels = h.channels;

@@ -15,6 +15,7 @@ struct AudioHeader {
     int channels = 0;
     int frequency = 0;
     bool lengthKnown = true;
+    std::string cutShort;  // what the header promises that the file does not hold; empty: nothing
 };
 
 // Each reads one format; false, with `error` saying what is wrong, when the file is not one.
@@ -26,7 +27,7 @@ bool ReadAudioHeader(const std::filesystem::path& file, AudioHeader& out, std::s
 
 // The decoder the null backend registers for audio clips, by file extension. A clip whose
 // length the header does not give (an Ogg stream cut before its last page) gets length 0,
-// with a warning naming the file.
+// with a warning naming the file; so does one whose header promises more than the file holds.
 std::shared_ptr<AudioClip> ProbeAudio(const std::filesystem::path& file, std::string& error);
 
 }  // namespace ts

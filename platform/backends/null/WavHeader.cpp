@@ -41,6 +41,9 @@ bool ReadWavHeader(BinaryFile& f, AudioHeader& out, std::string& error) {
             // A stream cut short, or one written with a placeholder size, plays what is there.
             dataSize = std::min(size, f.size() - body);
             haveData = true;
+            if (size > dataSize && size != 0xffffffff)  // not the placeholder of a stream being written
+                out.cutShort = "its 'data' chunk gives " + std::to_string(size) + " bytes, and the file holds " +
+                               std::to_string(dataSize) + " of them; what is there is played";
         }
         at = body + size + (size & 1);  // chunks are padded to an even size
     }
