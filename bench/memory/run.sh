@@ -32,10 +32,11 @@ for r in $(seq "$rounds"); do
   seconds=$(awk '/ran [0-9]+ frames/ { gsub(/[(]/, "", $5); print $5 + 0 }' "$log")
   [ "${WINDOW:-1}" = 1 ] || continue
   rm -f "$preferences"
-  # A window runs on when its script is done: for as long as the headless run went.
-  display "$program" --size "$size" --preferences "$preferences" --stats --seconds "$seconds" --script "$road" \
-    stages/demo 2>&1 |
-    figures window >>"$out"
+  # A window runs on when its script is done: for as long as the headless run went. Its frames
+  # come on the wall clock, so that a step may find the stage not yet where the script expects
+  # (its exit status then says so): the figures are what is asked for here.
+  { display "$program" --size "$size" --preferences "$preferences" --stats --seconds "$seconds" --script "$road" \
+    stages/demo 2>&1 || true; } | figures window >>"$out"
   display "$minimal" 5 "$size" 2>&1 | figures minimal >>"$out"
 done
 cat "$out"

@@ -78,7 +78,7 @@ awk -F, '
   function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
   function spread(a, n) { return sprintf("%.2f ms (%.2f..%.2f)", median(a, n), lo(a, n), hi(a, n)) }
   # Columns after the two added: name, iterations, real_time, cpu_time, ...; a scene by its size
-  # in the name, Godot's (which has none) the first.
+  # in the name, Godot (which gives none) the first.
   {
     size = match($3, /sprites:[0-9]+\/lines:[0-9]+/) ? substr($3, RSTART, RLENGTH) : "sprites:1000/lines:100"
     s = $1 " path, " size; seen[s]

@@ -21,10 +21,8 @@ namespace ts {
 #ifdef TS_WARM_HEAP
 namespace {
 
-constexpr size_t kLarge = size_t(256) << 10;  // a 256x256 texture; below, its faults cost little
-constexpr size_t kMostRoom = size_t(16) << 20;
+constexpr size_t kLarge = size_t(256) << 10;                 // a 256x256 texture; below, its faults cost little
 constexpr size_t kFromHeap = kMostRoom + (size_t(1) << 20);  // a 2048x2048 texture, with the driver's padding
-constexpr size_t kKeptFree = 2 * kMostRoom;
 constexpr size_t kSlack = size_t(256) << 10;  // for what the frame takes between the textures
 
 struct Warm {
@@ -35,6 +33,7 @@ struct Warm {
     bool installed = false;
     std::thread::id frameThread;
     std::atomic<size_t> room = 0;
+    std::atomic<size_t> mostRoom = kMostRoom;
     // The frame thread's own.
     bool largeBlock = false;  // one of SDL's large blocks made or let go since the last hand-over
     void* heapEnd = nullptr;
@@ -98,12 +97,14 @@ void Warming(Warm& w) {
 
 }  // namespace
 
-void WarmFrameHeap() {
-    static const bool installed = [] {
+void WarmFrameHeap(size_t mostRoom) {
+    static const bool installed = [mostRoom] {
         Warm& w = State();
         w.frameThread = std::this_thread::get_id();
+        w.mostRoom = std::min(mostRoom, kMostRoom);
         // Where a size is refused (a 32-bit heap's limits), textures map fresh memory as before.
-        w.installed = mallopt(M_MMAP_THRESHOLD, int(kFromHeap)) == 1 && mallopt(M_TRIM_THRESHOLD, int(kKeptFree)) == 1;
+        w.installed = mallopt(M_MMAP_THRESHOLD, int(kFromHeap)) == 1 &&
+                      mallopt(M_TRIM_THRESHOLD, int(2 * w.mostRoom.load())) == 1;
         if (!w.installed) return false;
         w.heapEnd = sbrk(0);
         SDL_GetMemoryFunctions(&w.malloc, &w.calloc, &w.realloc, &w.free);
@@ -115,7 +116,7 @@ void WarmFrameHeap() {
 void WarmRoomFor(const SDL_Surface* pixels) {
     const size_t texture = size_t(pixels->w) * size_t(pixels->h) * 4;
     if (texture < kLarge) return;
-    const size_t want = std::min(kMostRoom, 2 * texture + kSlack);
+    const size_t want = std::min(State().mostRoom.load(), 2 * texture + kSlack);
     std::atomic<size_t>& room = State().room;
     for (size_t now = room.load(); now < want && !room.compare_exchange_weak(now, want);) {
     }
@@ -163,7 +164,7 @@ void AwaitWarmed() {
 
 #else
 
-void WarmFrameHeap() {}
+void WarmFrameHeap(size_t) {}
 void WarmRoomFor(const SDL_Surface*) {}
 void WarmAtFrameEnd() {}
 size_t WarmRoom() { return 0; }

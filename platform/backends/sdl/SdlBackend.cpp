@@ -157,7 +157,7 @@ MemoryBudget MemoryBudget::For(int width, int height) {
 #endif
     const double screen = double(std::max(width, 1)) * double(std::max(height, 1)) * 4;
     return {std::clamp(size_t(kAhead * screen), size_t(8) << 20, size_t(256) << 20), size_t(kTextures * screen),
-            size_t(kKept * screen)};
+            size_t(kKept * screen), size_t(2 * screen)};
 }
 
 void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
@@ -230,7 +230,7 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     SDL_RendererInfo info;
     const bool software = SDL_GetRendererInfo(display_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     TexturesInSdlMemory(software);
-    if (!software) WarmFrameHeap();
+    if (!software) WarmFrameHeap(budget.warmRoom);
     renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
     renderOut_->SetTextureBudget(budget.textures);
     auto relay = std::make_unique<RenderRelay>();

@@ -26,6 +26,7 @@ struct MemoryBudget {
     size_t decodeAhead;  // pictures and sounds decoded ahead at most; the rest decode on first use
     size_t textures;     // sprites' textures kept beyond those drawn in the last seconds
     size_t keptBlocks;   // freed blocks kept for the next texture (KeptBlocks.h)
+    size_t warmRoom;     // a graphics driver's heap kept warm for the next textures (FrameHeap.h)
     static MemoryBudget For(int width, int height);
 };
 
