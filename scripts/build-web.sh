@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds toystage for phone and tablet browsers into build-web/: index.html, index.js,
-# index.wasm and index.data (the demo stage and the typefaces), static files to serve as they
-# are (scripts/serve-web.sh). Debian's emscripten compiles it; the SDL2 family, freetype and
+# Builds toystage for phone and tablet browsers into build-web/, a static folder to serve as it
+# is (scripts/serve-web.sh, or any HTTPS host): index.html; the program, the stage's files
+# (encoded for a phone by app/web/pack_stage.py) and their list, each named by its content's
+# hash; the service worker that keeps them for offline starts; the web app manifest and icons. Debian's emscripten compiles it; the SDL2 family, freetype and
 # FFmpeg for the web are built once by scripts/wasm-deps.sh into a cache folder outside the
 # clone, named after the recipe's checksum, and reused by every later build on the machine.
 #
@@ -20,7 +21,7 @@ export NODE_PATH=/usr/share/nodejs  # the machine's Node.js does not search Debi
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-scripts/install.sh emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk vorbis-tools
+scripts/install.sh emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk vorbis-tools pngquant ffmpeg qrencode
 
 # The libraries: built from Debian's source packages of the machine's own suite.
 if [ ! -f "$cache/prefix/lib/libSDL2.a" ]; then
@@ -63,56 +64,46 @@ fi
 scripts/setup.sh
 cmake --build build -j"$jobs" --target demo_assets
 
-# The stage as the page gets it: its sounds as Ogg Vorbis in place of WAV, a tenth of the size
-# (the stage names sounds without their extension, and the sound decoder reads both); each
-# sound encoded again only when its WAV changed. The asset recipes stay out.
-stage=$root/build-web-cmake/stage
-rm -rf "$stage.new"
-while IFS= read -r -d '' f; do
-  rel=${f#stages/demo/}
-  mkdir -p "$(dirname "$stage.new/$rel")"
-  case $rel in
-    recipes.json) ;;
-    *.wav)
-      ogg=${rel%.wav}.ogg
-      if [ "$stage/$ogg" -nt "$f" ]; then cp -p "$stage/$ogg" "$stage.new/$ogg"; else oggenc -Q -q 4 -o "$stage.new/$ogg" "$f"; fi ;;
-    *) cp -p "$f" "$stage.new/$rel" ;;
-  esac
-done < <(find stages/demo -type f -print0)
-rm -rf "$stage"
-mv "$stage.new" "$stage"
-
-# The typefaces: Latin from DejaVu, and for Chinese only the characters the stage and its
-# components write, cut out of Noto Sans CJK (the whole face would outweigh the rest).
+# The typefaces, cut to the characters the stage, its components and the program can write:
+# Latin from DejaVu, Chinese from Noto Sans CJK (whole, the faces would outweigh the rest).
 fonts=$root/build-web-cmake/fonts
+rm -rf "$fonts"
 mkdir -p "$fonts"
-cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/sans.ttf"
-cp /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/sans-bold.ttf"
-/usr/bin/python3 - "$fonts" stages/demo Scripts <<'EOF'
-import pathlib, sys
+/usr/bin/python3 - "$fonts" stages/demo Scripts app platform <<'EOF'
+import pathlib, string, sys
 from fontTools import subset
-from fontTools.ttLib import TTCollection
+from fontTools.ttLib import TTCollection, TTFont
 out, *folders = sys.argv[1:]
-chars = {c for f in folders for p in pathlib.Path(f).rglob("*") if p.suffix in (".json", ".cpp", ".h")
-         for c in p.read_text(encoding="utf-8", errors="ignore") if ord(c) >= 0x2E80}
-target = pathlib.Path(out, "cjk.otf")
-target.unlink(missing_ok=True)
-if chars:
-    font = TTCollection("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").fonts[2]  # Simplified Chinese
+text = {c for f in folders for p in pathlib.Path(f).rglob("*") if p.suffix in (".json", ".cpp", ".h")
+        for c in p.read_text(encoding="utf-8", errors="ignore")}
+text |= set(string.printable)
+wide = "".join(sorted(c for c in text if ord(c) >= 0x2E80))
+narrow = "".join(sorted(c for c in text if ord(c) < 0x2E80 and c.isprintable()))
+def cut(font, chars, target):
     s = subset.Subsetter(subset.Options())
-    s.populate(text="".join(sorted(chars)))
+    s.populate(text=chars)
     s.subset(font)
-    font.save(target)
-print(f"typefaces: {len(chars)} East Asian characters in the fallback")
+    font.save(pathlib.Path(out, target))
+cut(TTFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), narrow, "sans.ttf")
+cut(TTFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), narrow, "sans-bold.ttf")
+if wide:
+    cut(TTCollection("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").fonts[2], wide, "cjk.otf")  # Simplified Chinese
+print(f"typefaces: {len(narrow)} characters in the Latin faces, {len(wide)} in the East Asian fallback")
 EOF
 
 emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DTOYSTAGE_TESTS=OFF -DTOYSTAGE_BENCH=OFF -DTOYSTAGE_WERROR="${TOYSTAGE_WERROR:-OFF}" \
-  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_MINIZIP="$minizip" -DTOYSTAGE_WEB_STAGE="$stage" \
-  -DTOYSTAGE_WEB_FONTS="$fonts" >/dev/null
+  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_MINIZIP="$minizip" >/dev/null
 cmake --build build-web-cmake -j"$jobs"
 
+# The static folder, made beside the old one and put in its place at once.
+out=$root/build-web.new
+rm -rf "$out"
+mkdir -p "$out"
+/usr/bin/python3 app/web/pack_stage.py stages/demo "$fonts" app/web/road-order.txt "$out" build-web-cmake/pack "$jobs"
+cmake --build build -j"$jobs" --target toystage-assets
+build/tools/toystage-assets app/web/icons.json build-web-cmake/icons >/dev/null
+/usr/bin/python3 app/web/assemble.py build-web-cmake/app/web build-web-cmake/icons "$out" "$(cat build-web-cmake/pack/manifest-name)"
 rm -rf build-web
-mkdir -p build-web
-cp app/web/index.html build-web-cmake/app/web/index.{js,wasm,data} build-web/
+mv "$out" build-web
 echo "built build-web/ ($(du -sh build-web | cut -f1)); serve it with scripts/serve-web.sh"

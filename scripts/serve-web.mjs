@@ -1,7 +1,13 @@
-// A static file server for build-web/ on 127.0.0.1, compressing what it sends when the browser
-// accepts gzip (as a real host would): used by scripts/serve-web.sh and by tests/web.
+// A static file server for build-web/, with the caching a real host should have: the files
+// named by their content's hash (the program, the stage's files and their list) are kept by the
+// browser for a year without asking again; the others (index.html, the service worker, the web
+// app manifest and its icons) are asked for again each time and answered "not modified" by
+// their ETag. What compresses is sent gzip-compressed where the browser accepts it. Used by
+// scripts/serve-web.sh and by tests/web and bench/web.
 import { createServer } from "node:http";
+import { createHash } from "node:crypto";
 import { readFile } from "node:fs/promises";
+import { networkInterfaces } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { gzipSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
@@ -10,13 +16,23 @@ const TYPES = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm",
-  ".data": "application/octet-stream",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".jpg": "image/jpeg",
+  ".ogg": "audio/ogg",
+  ".mp4": "video/mp4",
+  ".ttf": "font/ttf",
+  ".otf": "font/otf",
 };
+const COMPRESSED_ALREADY = new Set([".png", ".jpg", ".ogg", ".mp4"]);
+const HASHED = /(^|\/)(s\/[0-9a-f]{20}|[a-z]+-[0-9a-f]{20})\.[a-z0-9]+$/;
 
-// Resolves with the server and its address once it listens; `port` 0 picks a free one.
-export function serve(folder, port = 0) {
+// Resolves with the server and its address once it listens; `port` 0 picks a free one. `host`
+// is where it listens: the loopback address unless told otherwise.
+export function serve(folder, port = 0, host = "127.0.0.1") {
   const root = resolve(folder);
-  const packed = new Map();  // file -> gzip bytes, made once
+  const made = new Map();  // file -> { body, gzip, etag }, for the files as they were when first asked for
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
     const file = normalize(join(root, path === "/" ? "index.html" : path));
@@ -31,10 +47,22 @@ export function serve(folder, port = 0) {
       res.writeHead(404).end();
       return;
     }
-    const headers = { "Content-Type": TYPES[extname(file)] || "application/octet-stream", "Cache-Control": "no-cache" };
-    if (/\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
-      if (!packed.has(file)) packed.set(file, gzipSync(body, { level: 9 }));
-      body = packed.get(file);
+    const etag = '"' + createHash("sha256").update(body).digest("hex").slice(0, 32) + '"';
+    const ext = extname(file);
+    const headers = {
+      "Content-Type": TYPES[ext] || "application/octet-stream",
+      "Cache-Control": HASHED.test(file.slice(root.length)) ? "public, max-age=31536000, immutable" : "no-cache",
+      "ETag": etag,
+      "Vary": "Accept-Encoding",
+    };
+    if (req.headers["if-none-match"] === etag) {
+      res.writeHead(304, headers).end();
+      return;
+    }
+    if (!COMPRESSED_ALREADY.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
+      let m = made.get(file);
+      if (!m || m.etag !== etag) made.set(file, m = { etag, gzip: gzipSync(body, { level: 9 }) });
+      body = m.gzip;
       headers["Content-Encoding"] = "gzip";
     }
     headers["Content-Length"] = body.length;
@@ -43,12 +71,21 @@ export function serve(folder, port = 0) {
   });
   return new Promise((ok, fail) => {
     server.once("error", fail);
-    server.listen(port, "127.0.0.1", () => ok({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+    server.listen(port, host, () => ok({ server, url: `http://127.0.0.1:${server.address().port}/` }));
   });
 }
 
+// The machine's addresses on its networks (IPv4, not the loopback).
+export function networkAddresses() {
+  return Object.values(networkInterfaces()).flat().filter(a => a && a.family === "IPv4" && !a.internal).map(a => a.address);
+}
+
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [folder = "build-web", port = "8080"] = process.argv.slice(2);
-  const { url } = await serve(folder, Number(port));
-  console.log(`serving ${folder} at ${url} (Ctrl+C stops)`);
+  const args = process.argv.slice(2);
+  const lan = args.includes("--lan");
+  const [folder = "build-web", port = "8080"] = args.filter(a => a !== "--lan");
+  const { server } = await serve(folder, Number(port), lan ? "0.0.0.0" : "127.0.0.1");
+  const at = server.address().port;
+  console.log(`serving ${folder} at http://127.0.0.1:${at}/ (Ctrl+C stops)`);
+  if (lan) for (const a of networkAddresses()) console.log(`on the network: http://${a}:${at}/`);
 }

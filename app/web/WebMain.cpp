@@ -1,4 +1,4 @@
-// toystage in a browser: the demo stage packed into the page's file system, one frame of the
+// toystage in a browser: the demo stage fetched into the page's file system, one frame of the
 // host per animation frame, the settings kept in the browser's storage, and a few read-only
 // queries for the page (and its tests) on window.toystage.
 #include <emscripten.h>
@@ -11,9 +11,11 @@
 #include "host/Run.h"
 #include "scripting/FieldPath.h"
 #include "backends/null/NullInput.h"
+#include "content/FileArrival.h"
 #include "content/Preferences.h"
 #include "input/BackAction.h"
 #include "render/Camera.h"
+#include "video/VideoSystem.h"
 
 // In library.js.
 extern "C" {
@@ -21,6 +23,8 @@ void toystage_mount_storage(const char* folder);
 void toystage_store_saved();
 void toystage_first_frame_shown();
 void toystage_run_ended(int status);
+void toystage_await_file(const char* path);
+void toystage_keep_awake(int awake);
 }
 
 namespace ts {
@@ -38,6 +42,9 @@ void Tick() {
     }
     if (first) toystage_first_frame_shown();
     first = false;
+    static bool awake = false;
+    const VideoSystem* videos = VideoSystem::Of(host->stage());
+    if (const bool playing = videos && videos->anyPlaying(); playing != awake) toystage_keep_awake(awake = playing);
 }
 
 const char* Answer(std::string text) {
@@ -110,6 +117,7 @@ EMSCRIPTEN_KEEPALIVE void toystage_back() {
 }  // extern "C"
 
 int main() {
+    ts::FileArrival::SetWait([](const std::filesystem::path& file) { toystage_await_file(file.c_str()); });
     ts::Preferences::OnSaved(toystage_store_saved);
     toystage_mount_storage(ts::Preferences::DefaultFile().parent_path().c_str());
     return 0;

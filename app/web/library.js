@@ -34,6 +34,32 @@ mergeInto(LibraryManager.library, {
     copy();
   },
 
+  // The program reads a stage's file whole: the page has it in place first (stage-files.js).
+  toystage_await_file: function (path) {
+    Module.toystageFiles.awaitWhole(UTF8ToString(path));
+  },
+
+  // A video is playing (1) or no longer (0): the screen stays on meanwhile where the browser
+  // lets a page ask (Screen Wake Lock); asked again when the page comes back into view.
+  toystage_keep_awake: function (awake) {
+    const w = Module.toystageAwake || (Module.toystageAwake = { want: false, lock: null });
+    w.want = !!awake;
+    const apply = () => {
+      if (w.want && !w.lock && navigator.wakeLock && document.visibilityState === "visible")
+        navigator.wakeLock.request("screen").then(l => {
+          w.lock = l;
+          l.addEventListener("release", () => { if (w.lock === l) w.lock = null; });
+          if (!w.want) l.release();
+        }, () => {});
+      else if (!w.want && w.lock) w.lock.release();
+    };
+    if (!w.listening) {
+      w.listening = true;
+      document.addEventListener("visibilitychange", apply);
+    }
+    apply();
+  },
+
   toystage_first_frame_shown: function () {
     performance.mark("toystage: first frame");
     if (Module.onFirstFrame) Module.onFirstFrame();

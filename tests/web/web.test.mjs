@@ -3,82 +3,19 @@
 // read-only queries (window.toystage), which read fields by the paths input scripts use.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
 import { serve } from "../../scripts/serve-web.mjs";
-
-const BUILD = fileURLToPath(new URL("../../build-web/", import.meta.url));
-const DEVICES = [
-  { name: "phone", width: 390, height: 844, deviceScaleFactor: 3 },
-  { name: "tablet", width: 1024, height: 768, deviceScaleFactor: 2 },
-];
-const DOLL = "Device/DollPos/XDoll(Clone)";
+import { BUILD, DEVICES, launch, open as openOn, tap, turn, until, where, openAndTransform } from "./drive.mjs";
 
 let browser, site;
 before(async () => {
   site = await serve(BUILD);
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    // Root in CI has no sandbox; WebGL from the software rasteriser.
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
-  });
+  browser = await launch();
 });
 after(async () => {
   await browser?.close();
   site?.server.close();
 });
-
-// A page on the device, loaded and running; `problems` collects every console error, page
-// error and failed request from then on. Each page has storage of its own unless it is given
-// a browser context to share.
-async function open(device, { context, landscape = device.width > device.height } = {}) {
-  const page = await (context || await browser.createBrowserContext()).newPage();
-  const problems = [];
-  page.on("console", m => m.type() === "error" && problems.push("console: " + m.text()));
-  page.on("pageerror", e => problems.push("page: " + e.message));
-  page.on("requestfailed", r => problems.push("request: " + r.url()));
-  page.on("response", r => r.status() >= 400 && problems.push(`response ${r.status()}: ${r.url()}`));
-  await turn(page, device, landscape);
-  await page.goto(site.url);
-  await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 60000 });
-  return { page, problems };
-}
-
-async function turn(page, device, landscape) {
-  const [w, h] = [Math.min(device.width, device.height), Math.max(device.width, device.height)];
-  await page.setViewport({ width: landscape ? h : w, height: landscape ? w : h,
-    deviceScaleFactor: device.deviceScaleFactor, isMobile: true, hasTouch: true });
-}
-
-const read = (page, path) => page.evaluate(p => window.toystage.read(p), path);
-const where = (page, path) => page.evaluate(p => window.toystage.where(p), path);
-
-// Waits until the field reads `expected` (numbers within 1e-3), failing with what it read last.
-async function until(page, path, expected, ms = 10000) {
-  const end = Date.now() + ms;
-  let value;
-  for (;;) {
-    value = await read(page, path);
-    if (typeof value === "number" ? Math.abs(value - expected) < 1e-3 : JSON.stringify(value) === JSON.stringify(expected))
-      return;
-    if (Date.now() > end) assert.fail(`${path} reads ${JSON.stringify(value)}, expected ${JSON.stringify(expected)}`);
-    await new Promise(r => setTimeout(r, 50));
-  }
-}
-
-// Taps the object once it stands still (panels slide in).
-async function tap(page, path) {
-  let at = null;
-  for (let i = 0; i < 100; ++i) {
-    const now = await where(page, path);
-    if (now && at && Math.abs(now.x - at.x) < 0.5 && Math.abs(now.y - at.y) < 0.5) break;
-    at = now;
-    await new Promise(r => setTimeout(r, 100));
-  }
-  assert.ok(at, `${path} is not on the stage`);
-  await page.touchscreen.tap(at.x, at.y);
-}
+const open = (device, options) => openOn(browser, site.url, device, options);
 
 // The page's drawing fills the viewport at the device's pixel density, the page does not
 // scroll, and the object is inside the viewport.
@@ -130,25 +67,7 @@ for (const device of DEVICES) {
 
     test("touch opens the device, moves the doll into place and drags it to start the transformation", async () => {
       const { page, problems } = await open(device);
-      await until(page, "Morvane.morvaneState", "beforeEnter");
-      await tap(page, "Device/Top");
-      await until(page, "Morvane.isOpen", true);
-      await until(page, "Morvane.morvaneState", "afterEnter");
-
-      await tap(page, DOLL);
-      await until(page, `${DOLL}:Doll.dollState`, "readyMove");
-
-      // To the end of the doll's axis, which sits where the device does (lower when upright).
-      const from = await where(page, DOLL);
-      const [x, y] = await read(page, "Device:position");
-      const to = await page.evaluate((x, y) => window.toystage.whereWorld(x - 0.9, y + 1.8), x, y);
-      await page.touchscreen.touchStart(from.x, from.y);
-      for (let i = 1; i <= 12; ++i) {
-        await page.touchscreen.touchMove(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
-        await new Promise(r => setTimeout(r, 30));
-      }
-      await page.touchscreen.touchEnd();
-      await until(page, "VideoManager.curName", "X");
+      await openAndTransform(page);
 
       // The browser's back (a gesture or button on a phone) skips the video, as the back key does.
       await until(page, "Skip Canvas/Skip:active", true, 20000);

@@ -10,6 +10,7 @@
 #include "backends/sdl/ContentRW.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SoundStream.h"
+#include "content/FileArrival.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -22,6 +23,7 @@ bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samp
         error = "there is no sound decoder";
         return false;
     }
+    FileArrival::AwaitWhole(file);
     std::string held;
     SDL_RWops* rw = OpenContentRW(file, held);
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;

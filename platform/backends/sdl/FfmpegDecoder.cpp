@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "backends/sdl/PcmClip.h"
+#include "content/FileArrival.h"
 
 namespace ts {
 namespace {
@@ -53,6 +54,7 @@ FfmpegDecoder::~FfmpegDecoder() {
 PrepareState FfmpegDecoder::PrepareSlice() {
     switch (step_) {
         case Step::open:
+            FileArrival::AwaitWhole(file_);
             if (!pictures_.Open(file_, options_.threads ? kCodecThreads : 1, workError_)) return PrepareState::failed;
             step_ = Step::firstPicture;
             // A sound track that cannot be read leaves the pictures to play silent.

@@ -5,6 +5,7 @@
 
 #include "backends/null/ImageHeader.h"
 #include "backends/sdl/ContentRW.h"
+#include "content/FileArrival.h"
 
 namespace ts {
 namespace {
@@ -28,6 +29,7 @@ PicturePixels::~PicturePixels() { SDL_FreeSurface(surface); }
 
 std::unique_ptr<PicturePixels> DecodePicture(const std::filesystem::path& file) {
     auto pixels = std::make_unique<PicturePixels>();
+    FileArrival::AwaitWhole(file);
     std::string held;
     SDL_RWops* rw = OpenContentRW(file, held);
     pixels->surface = rw ? IMG_Load_RW(rw, 1) : nullptr;

@@ -7,6 +7,7 @@
 #include "backends/null/AudioProbe.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/PcmClip.h"
+#include "content/FileArrival.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -68,6 +69,7 @@ std::unique_ptr<SoundStream> SoundStream::Open(std::shared_ptr<const StreamClip>
         return nullptr;
     } else {
         s->reader_ = std::make_unique<SoundReader>();
+        FileArrival::AwaitWhole(c.file);
         if (!s->reader_->Open(c.file, error)) return nullptr;
     }
     if (offset > 0) s->Restart(offset);

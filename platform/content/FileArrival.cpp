@@ -1,0 +1,14 @@
+#include "content/FileArrival.h"
+
+namespace ts {
+namespace {
+FileArrival::Wait wait = nullptr;  // set once, before the stage loads
+}  // namespace
+
+void FileArrival::SetWait(Wait w) { wait = w; }
+
+void FileArrival::AwaitWhole(const std::filesystem::path& file) {
+    if (wait) wait(file);
+}
+
+}  // namespace ts

@@ -1,0 +1,157 @@
+// The web build as a phone's app: kept by its service worker for visits without the network,
+// replaced whole by a new build, installable, leaving as a page leaves, and going on without a
+// stage file that does not download.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { serve } from "../../scripts/serve-web.mjs";
+import { BUILD, DEVICES, launch, open as openOn, running, tap, until } from "./drive.mjs";
+
+let browser, site;
+before(async () => {
+  site = await serve(BUILD);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  site?.server.close();
+});
+const phone = DEVICES[0];
+
+// Loaded, the whole stage here and the build kept by the service worker.
+async function kept(url, context) {
+  const opened = await openOn(browser, url, phone, { context });
+  await opened.page.evaluate(() => window.toystage.files.restDone);
+  await opened.page.waitForFunction(() => navigator.serviceWorker.controller && window.toystage.kept, { timeout: 60000 });
+  return opened;
+}
+
+// Bytes of each response that came over the network, not from the service worker, by address.
+async function networkBytes(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  const fromNetwork = new Map(), bytes = new Map();
+  cdp.on("Network.responseReceived", e => { if (!e.response.fromServiceWorker) fromNetwork.set(e.requestId, e.response.url); });
+  cdp.on("Network.loadingFinished", e => bytes.set(e.requestId, e.encodedDataLength));
+  return () => [...fromNetwork].map(([id, url]) => [url, bytes.get(id) || 0]).filter(([, n]) => n > 0);
+}
+
+test("a second visit downloads none of the build, and the page starts and plays without the network", async () => {
+  const context = await browser.createBrowserContext();
+  const { page, problems } = await kept(site.url, context);
+  const downloaded = await networkBytes(page);
+  await page.reload();
+  await running(page);
+  await page.evaluate(() => window.toystage.files.restDone);
+  assert.deepEqual(downloaded(), []);
+
+  await page.setOfflineMode(true);
+  await page.reload();
+  await running(page);
+  await until(page, "Morvane.morvaneState", "beforeEnter");
+  await tap(page, "Device/Top");
+  await until(page, "Morvane.isOpen", true);
+  await until(page, "Morvane.morvaneState", "afterEnter");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a new build replaces the old one at the next visit, never half of it", async () => {
+  const folder = mkdtempSync(join(tmpdir(), "toystage-web-"));
+  cpSync(BUILD, folder, { recursive: true });
+  const second = await serve(folder);
+  try {
+    const context = await browser.createBrowserContext();
+    const first = await kept(second.url, context);
+    const build = () => first.page.evaluate(() => document.documentElement.dataset.build);
+    const firstBuild = await build();
+    // The second build: another page and another list of the stage (the old list is gone from
+    // the server, as a host's folder holds one build), and the worker with its own files.
+    const list = readdirSync(folder).find(f => /^stage-.*\.json$/.test(f));
+    const newList = list.replace(/-[0-9a-f]+\./, "-0000000000000000beef.");
+    cpSync(join(folder, list), join(folder, newList));
+    rmSync(join(folder, list));
+    const page = readFileSync(join(folder, "index.html"), "utf8").replace(list, newList).replace(/data-build="[0-9a-f]+"/, 'data-build="second"');
+    writeFileSync(join(folder, "index.html"), page);
+    const worker = readFileSync(join(folder, "sw.js"), "utf8").replace(/const BUILD = "[0-9a-f]+"/, 'const BUILD = "second"').replace(list, newList);
+    writeFileSync(join(folder, "sw.js"), worker);
+
+    // A reload is still the first build, whole: its list comes from its worker.
+    await first.page.reload();
+    await running(first.page);
+    assert.equal(await build(), firstBuild);
+    assert.equal(await first.page.evaluate(() => document.documentElement.dataset.stage), list);
+    await first.page.evaluate(() => window.toystage.files.restDone);
+    await first.page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting, { timeout: 60000 });
+    assert.deepEqual(first.problems, []);
+    await first.page.close();
+    await new Promise(r => setTimeout(r, 1000));  // the old build's last page is gone
+
+    // The next visit: the second build, whole.
+    const next = await openOn(browser, second.url, phone, { context, go: false });
+    await next.page.goto(second.url);
+    await next.page.waitForFunction(() => document.documentElement.dataset.build === "second" && window.toystage.running, { timeout: 60000 });
+    assert.equal(await next.page.evaluate(() => document.documentElement.dataset.stage), newList);
+    await next.page.waitForFunction(() => navigator.serviceWorker.controller && caches.keys().then(k => k.length === 1 && k[0] === "toystage-second"),
+      { timeout: 60000 });
+    assert.deepEqual(next.problems, []);
+    await context.close();
+  } finally {
+    second.server.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test("the page is installable: Chromium finds no installability error", async () => {
+  // Not in a browser context of its own: Chromium installs nothing from one (as from incognito).
+  const { page, problems } = await kept(site.url, browser.defaultBrowserContext());
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors, []);
+  const manifest = await (await fetch(site.url + "manifest.webmanifest")).json();
+  assert.ok(["fullscreen", "standalone"].includes(manifest.display));
+  assert.equal(manifest.orientation, "any");
+  assert.deepEqual(problems, []);
+  await page.evaluate(async () => {
+    for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+    for (const k of await caches.keys()) await caches.delete(k);
+  });
+  await page.close();
+});
+
+test("the second back on the start screen goes to the page before, as the browser's own back would", async () => {
+  const { page } = await openOn(browser, site.url, phone, { go: false });
+  await page.goto(site.url + "manifest.webmanifest");
+  await page.goto(site.url);
+  await running(page);
+  await tap(page, "Canvas");  // the first touch
+  await page.evaluate(() => history.back());
+  await new Promise(r => setTimeout(r, 500));
+  await page.evaluate(() => history.back());
+  await page.waitForFunction(() => location.pathname.endsWith("manifest.webmanifest"), { timeout: 10000 });
+  await page.browserContext().close();
+});
+
+for (const [how, fail] of [
+  ["the server answers 404", r => r.respond({ status: 404, body: "" })],
+  ["the connection is cut", r => r.abort("connectionreset")],
+]) {
+  test(`a stage file that does not download (${how}) is reported once with its path, and the road goes on`, async () => {
+    const list = JSON.parse(readFileSync(join(BUILD, readdirSync(BUILD).find(f => /^stage-.*\.json$/.test(f))), "utf8")).files;
+    const lost = list.find(f => f.path === "/stage/Audio/Morvane/open.ogg");
+    const { page, problems } = await openOn(browser, site.url, phone, {
+      before: async p => {
+        await p.setRequestInterception(true);
+        p.on("request", r => r.url().endsWith(lost.url) ? fail(r) : r.continue());
+      },
+    });
+    await until(page, "Morvane.morvaneState", "beforeEnter");
+    await tap(page, "Device/Top");
+    await until(page, "Morvane.morvaneState", "afterEnter");
+    const reports = problems.filter(p => p.includes("Audio/Morvane/open.ogg did not download"));
+    assert.equal(reports.length, 1, JSON.stringify(problems));
+    await page.browserContext().close();
+  });
+}
