@@ -104,6 +104,30 @@ test("a new build replaces the old one at the next visit, never half of it", asy
   }
 });
 
+test("with the browser's storage full the page runs from the network and says so once", async () => {
+  const { page, problems } = await openOn(browser, site.url, phone, {
+    go: false,
+    before: async p => {
+      const cdp = await p.createCDPSession();
+      await cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(site.url).origin, quotaSize: 256 * 1024 });
+    },
+  });
+  const warnings = [];
+  page.on("console", m => m.type() === "warn" && /not kept/.test(m.text()) && warnings.push(m.text()));
+  await page.goto(site.url);
+  await running(page);
+  await page.evaluate(() => window.toystage.files.restDone);
+  for (let i = 0; i < 300 && !warnings.length; ++i) await new Promise(r => setTimeout(r, 100));
+  await new Promise(r => setTimeout(r, 1000));  // and no second one
+  assert.equal(warnings.length, 1, JSON.stringify(warnings));
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => !!(r && r.active))), false);
+  assert.match(warnings[0], /storage is full/);
+  await tap(page, "Device/Top");
+  await until(page, "Morvane.isOpen", true);
+  assert.deepEqual(problems, []);
+  await page.browserContext().close();
+});
+
 test("the page is installable: Chromium finds no installability error", async () => {
   // Not in a browser context of its own: Chromium installs nothing from one (as from incognito).
   const { page, problems } = await kept(site.url, browser.defaultBrowserContext());

@@ -126,7 +126,7 @@ for (const [lacking, strip] of [
     await page.goto(site.url);
     const text = await page.$eval("#status", e => e.offsetParent !== null && e.textContent);
     assert.match(text, new RegExp(`cannot run toystage: it has no ${lacking}`));
-    assert.ok(!loaded.some(u => u.endsWith("index.wasm")), "the program was loaded all the same");
+    assert.ok(!loaded.some(u => u.endsWith(".wasm")), "the program was loaded all the same");
     await context.close();
   });
 }
