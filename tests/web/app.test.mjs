@@ -7,7 +7,7 @@ import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync }
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { serve } from "../../scripts/serve-web.mjs";
-import { BUILD, DEVICES, launch, open as openOn, running, tap, until } from "./drive.mjs";
+import { BUILD, DEVICES, launch, open as openOn, openAndTransform, running, tap, until } from "./drive.mjs";
 
 let browser, site;
 before(async () => {
@@ -56,6 +56,28 @@ test("a second visit downloads none of the build, and the page starts and plays 
   await until(page, "Morvane.morvaneState", "afterEnter");
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+test("on a phone's network (20 Mbit/s, 40 ms) the start of the main road waits for what it needs and plays it", async () => {
+  const { page, problems } = await openOn(browser, site.url, phone, {
+    go: false,
+    before: async p => {
+      const cdp = await p.createCDPSession();
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 40,
+        downloadThroughput: 20e6 / 8, uploadThroughput: 20e6 / 8 });
+    },
+  });
+  const log = [];
+  page.on("console", m => log.push(m.text()));
+  await page.goto(site.url);
+  await running(page);
+  await openAndTransform(page, 30000);
+  await until(page, "VideoManager.curName", "none", 30000);
+  // Every file the road read was whole when it read it: none failed to decode or was missing.
+  assert.deepEqual(log.filter(t => /cannot be decoded|not found|did not download/.test(t)), []);
+  assert.deepEqual(problems, []);
+  await page.browserContext().close();
 });
 
 test("a new build replaces the old one at the next visit, never half of it", async () => {
