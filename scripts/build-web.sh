@@ -104,6 +104,7 @@ mkdir -p "$out"
 cmake --build build -j"$jobs" --target toystage-assets
 build/tools/toystage-assets app/web/icons.json build-web-cmake/icons >/dev/null
 /usr/bin/python3 app/web/assemble.py build-web-cmake/app/web build-web-cmake/icons "$out" "$(cat build-web-cmake/pack/manifest-name)"
+node app/web/precompress.mjs "$out"
 rm -rf build-web
 mv "$out" build-web
 echo "built build-web/ ($(du -sh build-web | cut -f1)); serve it with scripts/serve-web.sh"

@@ -2,8 +2,9 @@
 // named by their content's hash (the program, the stage's files and their list) are kept by the
 // browser for a year without asking again; the others (index.html, the service worker, the web
 // app manifest and its icons) are asked for again each time and answered "not modified" by
-// their ETag. What compresses is sent gzip-compressed where the browser accepts it. Used by
-// scripts/serve-web.sh and by tests/web and bench/web.
+// their ETag. What compresses is sent Brotli-compressed where the build made a copy so
+// (FILE.br, app/web/precompress.mjs) and the browser accepts it, otherwise gzip-compressed. Used
+// by scripts/serve-web.sh and by tests/web and bench/web.
 import { createServer } from "node:http";
 import { createHash } from "node:crypto";
 import { readFile } from "node:fs/promises";
@@ -32,7 +33,7 @@ const HASHED = /(^|\/)(s\/[0-9a-f]{20}|[a-z]+-[0-9a-f]{20})\.[a-z0-9]+$/;
 // is where it listens: the loopback address unless told otherwise.
 export function serve(folder, port = 0, host = "127.0.0.1") {
   const root = resolve(folder);
-  const made = new Map();  // file -> { body, gzip, etag }, for the files as they were when first asked for
+  const made = new Map();  // file -> { gzip, etag }, for the files as they were when first asked for
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
     const file = normalize(join(root, path === "/" ? "index.html" : path));
@@ -47,8 +48,13 @@ export function serve(folder, port = 0, host = "127.0.0.1") {
       res.writeHead(404).end();
       return;
     }
-    const etag = '"' + createHash("sha256").update(body).digest("hex").slice(0, 32) + '"';
     const ext = extname(file);
+    const accepts = req.headers["accept-encoding"] || "";
+    let encoding = null;
+    if (!COMPRESSED_ALREADY.has(ext) && /\bbr\b/.test(accepts))
+      body = await readFile(file + ".br").then(br => { encoding = "br"; return br; }, () => body);
+    if (!encoding && !COMPRESSED_ALREADY.has(ext) && /\bgzip\b/.test(accepts)) encoding = "gzip";
+    const etag = '"' + createHash("sha256").update(body).digest("hex").slice(0, 32) + (encoding ? "-" + encoding : "") + '"';
     const headers = {
       "Content-Type": TYPES[ext] || "application/octet-stream",
       "Cache-Control": HASHED.test(file.slice(root.length)) ? "public, max-age=31536000, immutable" : "no-cache",
@@ -59,12 +65,12 @@ export function serve(folder, port = 0, host = "127.0.0.1") {
       res.writeHead(304, headers).end();
       return;
     }
-    if (!COMPRESSED_ALREADY.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
+    if (encoding === "gzip") {
       let m = made.get(file);
       if (!m || m.etag !== etag) made.set(file, m = { etag, gzip: gzipSync(body, { level: 9 }) });
       body = m.gzip;
-      headers["Content-Encoding"] = "gzip";
     }
+    if (encoding) headers["Content-Encoding"] = encoding;
     headers["Content-Length"] = body.length;
     res.writeHead(200, headers);
     res.end(req.method === "HEAD" ? undefined : body);

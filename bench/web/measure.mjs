@@ -1,5 +1,6 @@
 // Figures of the web build (build-web/) in Debian's Chromium, headless: what it downloads (each
-// kind of file as scripts/serve-web.mjs serves it: gzip where that compresses), and, on a
+// kind of file as scripts/serve-web.mjs serves it: its Brotli copy where the build made one,
+// gzip where that compresses), and, on a
 // phone's network (Chromium's throttling: CPU 4x slower, 20 Mbit/s, 40 ms) as a phone upright
 // and sideways and as a tablet, the time from navigation to the first frame and the bytes
 // downloaded before it; then the bytes a reload downloads (the service worker in place) and the
@@ -21,10 +22,12 @@ const mb = n => (n / 1e6).toFixed(2) + " MB";
 // What a browser downloads of each kind.
 const kinds = new Map();
 const walk = dir => readdirSync(dir).flatMap(f => statSync(join(dir, f)).isDirectory() ? walk(join(dir, f)) : [join(dir, f)]);
-for (const f of walk(BUILD)) {
+const files = walk(BUILD);
+for (const f of files.filter(f => !f.endsWith(".br"))) {
   const ext = f.split(".").pop();
   const bytes = readFileSync(f);
-  const sent = ["png", "jpg", "ogg", "mp4"].includes(ext) ? bytes.length : gzipSync(bytes, { level: 9 }).length;
+  const sent = files.includes(f + ".br") ? statSync(f + ".br").size
+    : ["png", "jpg", "ogg", "mp4"].includes(ext) ? bytes.length : gzipSync(bytes, { level: 9 }).length;
   const k = kinds.get(ext) || { raw: 0, sent: 0, n: 0 };
   kinds.set(ext, { raw: k.raw + bytes.length, sent: k.sent + sent, n: k.n + 1 });
 }
