@@ -38,6 +38,23 @@ async function networkBytes(page) {
   return () => [...fromNetwork].map(([id, url]) => [url, bytes.get(id) || 0]).filter(([, n]) => n > 0);
 }
 
+test("the host keeps the hashed files for good and asks again for the page, answered by its ETag", async () => {
+  const list = readdirSync(BUILD).find(f => /^stage-.*\.json$/.test(f));
+  for (const name of [list, readdirSync(BUILD).find(f => f.endsWith(".wasm"))]) {
+    const res = await fetch(site.url + name, { headers: { "accept-encoding": "br" } });
+    assert.equal(res.headers.get("cache-control"), "public, max-age=31536000, immutable", name);
+    assert.equal(res.headers.get("content-encoding"), "br", name);
+    await res.arrayBuffer();
+  }
+  const page = await fetch(site.url);
+  assert.equal(page.headers.get("cache-control"), "no-cache");
+  const etag = page.headers.get("etag");
+  assert.ok(etag);
+  await page.text();
+  const again = await fetch(site.url, { headers: { "if-none-match": etag } });
+  assert.equal(again.status, 304);
+});
+
 test("a second visit downloads none of the build, and the page starts and plays without the network", async () => {
   const context = await browser.createBrowserContext();
   const { page, problems } = await kept(site.url, context);
