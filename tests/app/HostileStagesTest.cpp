@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Program.h"
+#include "authoring/StageReload.h"
+#include "core/Stage.h"
 #include "platform/content/TempFolder.h"
 
 namespace ts {
@@ -49,15 +51,16 @@ std::string Named(size_t n, size_t from = 0) {
     return out;
 }
 
-std::string Stage(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
+std::string StageOf(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
 
 std::string WithController(const std::string& name) {
-    return Stage(R"({"name": "a", "components": [{"type": "Animator", "controller": "Animations/)" + name + "\"}]}");
+    return StageOf(R"({"name": "a", "components": [{"type": "Animator", "controller": "Animations/)" + name + "\"}]}");
 }
 
 // A stage of one object with one component whose `field` names `path`.
 std::string Uses(const std::string& type, const std::string& field, const std::string& path) {
-    return Stage(R"({"name": "a", "components": [{"type": ")" + type + R"(", ")" + field + R"(": ")" + path + "\"}]}");
+    return StageOf(R"({"name": "a", "components": [{"type": ")" + type + R"(", ")" + field + R"(": ")" + path +
+                   "\"}]}");
 }
 
 // The first `n` bytes of a file of the demo stage: a real header for what follows it.
@@ -72,7 +75,7 @@ std::string DemoBytes(const std::string& file, size_t n) {
 const std::vector<Hostile>& Table() {
     static const std::vector<Hostile> table = {
         {"NotUtf8InJsonOutput",
-         [](const TempFolder& d) { d.Write("stage.json", Stage("{\"name\": \"a\", \"col\xffour\": 1}")); },
+         [](const TempFolder& d) { d.Write("stage.json", StageOf("{\"name\": \"a\", \"col\xffour\": 1}")); },
          1,
          "invalid JSON at line 1, column 32: syntax error while parsing object key - invalid string: ill-formed "
          "UTF-8 byte",
@@ -80,12 +83,12 @@ const std::vector<Hostile>& Table() {
          {"--json"}},
         {"TenMillionEmptyChildren",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "r", "children": [)" + Repeat("{}", 10'000'000) + "]}"));
+             d.Write("stage.json", StageOf(R"({"name": "r", "children": [)" + Repeat("{}", 10'000'000) + "]}"));
          },
          1, "stage.json: /: invalid JSON at line 1, column 1500034: more than 1000000 values", true},
-        {"ManyNamelessObjects", [](const TempFolder& d) { d.Write("stage.json", Stage(Repeat("{}", 1500))); }, 1,
+        {"ManyNamelessObjects", [](const TempFolder& d) { d.Write("stage.json", StageOf(Repeat("{}", 1500))); }, 1,
          "stage.json: and 1400 more errors of the same kind (only the first 100 are shown)"},
-        {"ChildrenBeyondTheBound", [](const TempFolder& d) { d.Write("stage.json", Stage(Named(3000))); }, 1,
+        {"ChildrenBeyondTheBound", [](const TempFolder& d) { d.Write("stage.json", StageOf(Named(3000))); }, 1,
          "stage.json: /objects: 3000 objects in one list; the first 2000 are loaded", true},
         {"ObjectsBeyondTheBound",
          [](const TempFolder& d) {
@@ -93,7 +96,7 @@ const std::vector<Hostile>& Table() {
              for (size_t i = 0; i < 25; ++i)
                  roots += std::string(i ? "," : "") + R"({"name": "r)" + std::to_string(i) + R"(", "children": [)" +
                           Named(1000) + "]}";
-             d.Write("stage.json", Stage(roots));
+             d.Write("stage.json", StageOf(roots));
          },
          1,
          "/objects/19 \"r19\"/children/980 \"o980\": the stage holds more than 20000 objects; this one and those after "
@@ -102,19 +105,19 @@ const std::vector<Hostile>& Table() {
         {"ComponentsBeyondTheBound",
          [](const TempFolder& d) {
              d.Write("stage.json",
-                     Stage(R"({"name": "a", "components": [)" + Repeat(R"({"type": "Button"})", 150) + "]}"));
+                     StageOf(R"({"name": "a", "components": [)" + Repeat(R"({"type": "Button"})", 150) + "]}"));
          },
          1, "/objects/0 \"a\"/components: 150 components on one object; the first 100 are loaded"},
         {"FiftyMegabyteText",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "a", "components": [{"type": "Text", "text": ")" +
-                                         std::string(50 << 20, 'x') + "\"}]}"));
+             d.Write("stage.json", StageOf(R"({"name": "a", "components": [{"type": "Text", "text": ")" +
+                                           std::string(50 << 20, 'x') + "\"}]}"));
          },
          1, "invalid JSON at line 1, column 68: a string longer than 16 KiB", true},
         {"LongSpritePathIsQuotedShort",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": ")" +
-                                         std::string(10'000, 'p') + "\"}]}"));
+             d.Write("stage.json", StageOf(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": ")" +
+                                           std::string(10'000, 'p') + "\"}]}"));
          },
          1, "resource path '" + std::string(80, 'p') + "... (10000 bytes)' is malformed: it is longer than 1024 bytes"},
         {"MillionStateController",
@@ -135,7 +138,7 @@ const std::vector<Hostile>& Table() {
          1, "Many.controller.json: /states: 50000 states; the first 1000 are read", true},
         {"TenMillionBackLines",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "a"})"));
+             d.Write("stage.json", StageOf(R"({"name": "a"})"));
              d.Write("script.txt", Repeat("back", 10'000'000, "\n"));
          },
          2,
@@ -144,7 +147,7 @@ const std::vector<Hostile>& Table() {
          {"--headless", "--script", "SCRIPT"}},
         {"ScriptLinesBeyondTheBound",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "a"})"));
+             d.Write("stage.json", StageOf(R"({"name": "a"})"));
              d.Write("script.txt", Repeat("# nothing", 200'000, "\n"));
          },
          2,
@@ -153,11 +156,11 @@ const std::vector<Hostile>& Table() {
          {"--headless", "--script", "SCRIPT"}},
         {"NulBytes", [](const TempFolder& d) { d.Write("stage.json", std::string(5000, '\0')); }, 1,
          "stage.json: /: invalid JSON at line 1, column 1: a control byte \\x00, which is not JSON text"},
-        {"DuplicateKey", [](const TempFolder& d) { d.Write("stage.json", Stage(R"({"name": "a", "name": "b"})")); }, 1,
-         "stage.json: /objects/0 \"b\"/name: the key is given twice in one object; the last one is taken"},
+        {"DuplicateKey", [](const TempFolder& d) { d.Write("stage.json", StageOf(R"({"name": "a", "name": "b"})")); },
+         1, "stage.json: /objects/0 \"b\"/name: the key is given twice in one object; the last one is taken"},
         {"DuplicateNames",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "Device", "children": [{"name": "Top"}, {"name": "Top"}]},
+             d.Write("stage.json", StageOf(R"({"name": "Device", "children": [{"name": "Top"}, {"name": "Top"}]},
                                            {"name": "Device"})"));
          },
          1,
@@ -165,13 +168,13 @@ const std::vector<Hostile>& Table() {
          "/objects/0 \"Device\"/children/0 \"Top\"; a path finds only that one"},
         {"NegativeRectSize",
          [](const TempFolder& d) {
-             d.Write("stage.json", Stage(R"({"name": "a", "rect": {"sizeDelta": [-10, 20]}})"));
+             d.Write("stage.json", StageOf(R"({"name": "a", "rect": {"sizeDelta": [-10, 20]}})"));
          },
          1,
          "/objects/0 \"a\"/rect/sizeDelta: a negative width: where the anchors meet on an axis, sizeDelta is "
          "the whole size"},
         {"ScaleZero",
-         [](const TempFolder& d) { d.Write("stage.json", Stage(R"({"name": "a", "scale": [0, 1, 1]})")); },
+         [](const TempFolder& d) { d.Write("stage.json", StageOf(R"({"name": "a", "scale": [0, 1, 1]})")); },
          1,
          "/objects/0 \"a\"/scale: warning: a scale of 0 leaves the object",
          false,
@@ -179,7 +182,7 @@ const std::vector<Hostile>& Table() {
         {"OrthographicSizeZero",
          [](const TempFolder& d) {
              d.Write("stage.json",
-                     Stage(R"({"name": "a", "components": [{"type": "Camera", "orthographicSize": -5}]})"));
+                     StageOf(R"({"name": "a", "components": [{"type": "Camera", "orthographicSize": -5}]})"));
          },
          1,
          "Camera/orthographicSize: warning: -5 is outside the limits of this field (at least 0.01); 0.01 is used",
@@ -203,6 +206,16 @@ const std::vector<Hostile>& Table() {
              d.Write("Audio/fake.mp3", std::string("ID3\x03\0\0\0\0\0\0\xff\xfb\x90\x64", 14) + std::string(50, '\0'));
          },
          1, "AudioSource/clip: audio clip 'Audio/fake.mp3' cannot be decoded"},
+        {"PlayingAnMp3WithAFakeHeader",
+         [](const TempFolder& d) {
+             d.Write("stage.json", StageOf(R"({"name": "a", "components": [
+                                              {"type": "AudioSource", "clip": "Audio/fake.mp3", "playOnActivate": true}]})"));
+             d.Write("Audio/fake.mp3", std::string("ID3\x03\0\0\0\0\0\0\xff\xfb\x90\x64", 14) + std::string(50, '\0'));
+         },
+         0,
+         "fake.mp3: cannot be decoded",
+         false,
+         {"--headless", "--seconds", "0.2"}},
         {"WavWhoseDataSizeLies",
          [](const TempFolder& d) {
              d.Write("stage.json", Uses("AudioSource", "clip", "Audio/lie"));
@@ -216,7 +229,7 @@ const std::vector<Hostile>& Table() {
          false,
          {"--strict"}},
         {"UnreadableStageFile",
-         [](const TempFolder& d) { chmod(d.Write("stage.json", Stage(R"({"name": "a"})")).c_str(), 0); },
+         [](const TempFolder& d) { chmod(d.Write("stage.json", StageOf(R"({"name": "a"})")).c_str(), 0); },
          1,
          "stage.json: cannot be read: Permission denied",
          false,
@@ -225,7 +238,7 @@ const std::vector<Hostile>& Table() {
         {"UnreadableSpriteFolder",
          [](const TempFolder& d) {
              d.Write("stage.json",
-                     Stage(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "Image/a"}]})"));
+                     StageOf(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "Image/a"}]})"));
              d.Write("Image/a.png", "");
              chmod((d.path() / "Image").c_str(), 0);
          },
@@ -234,10 +247,21 @@ const std::vector<Hostile>& Table() {
          false,
          {},
          true},
+        {"ScreenshotIntoAReadOnlyFolder",
+         [](const TempFolder& d) {
+             d.Write("stage.json", StageOf(R"({"name": "a"})"));
+             std::filesystem::create_directories(d.path() / "shots");
+             chmod((d.path() / "shots").c_str(), 0555);
+         },
+         1,
+         "shots/shot.png (Permission denied)",
+         false,
+         {"--headless", "--seconds", "0.2", "--screenshot", "0.1:SHOT"},
+         true},
         {"SpriteLinkCycle",
          [](const TempFolder& d) {
              d.Write("stage.json",
-                     Stage(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "Image/a.png"}]})"));
+                     StageOf(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "Image/a.png"}]})"));
              std::filesystem::create_directories(d.path() / "Image");
              std::filesystem::create_symlink("b.png", d.path() / "Image/a.png");
              std::filesystem::create_symlink("a.png", d.path() / "Image/b.png");
@@ -246,7 +270,7 @@ const std::vector<Hostile>& Table() {
         {"SpriteLinkToADevice",
          [](const TempFolder& d) {
              d.Write("stage.json",
-                     Stage(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "Image/a.png"}]})"));
+                     StageOf(R"({"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "Image/a.png"}]})"));
              std::filesystem::create_directories(d.path() / "Image");
              std::filesystem::create_symlink("/dev/zero", d.path() / "Image/a.png");
          },
@@ -258,7 +282,10 @@ const std::vector<Hostile>& Table() {
 ProgramRun Check(const Hostile& h, const TempFolder& dir) {
     std::vector<std::string> args;
     if (std::find(h.extra.begin(), h.extra.end(), "--headless") == h.extra.end()) args.push_back("check");
-    for (const std::string& a : h.extra) args.push_back(a == "SCRIPT" ? (dir.path() / "script.txt").string() : a);
+    for (const std::string& a : h.extra)
+        args.push_back(a == "SCRIPT"          ? (dir.path() / "script.txt").string()
+                       : a.ends_with(":SHOT") ? a.substr(0, a.size() - 4) + (dir.path() / "shots/shot.png").string()
+                                              : a);
     args.push_back(dir.path().string());
     return RunProgram(args, {}, {}, h.unprivileged);
 }
@@ -280,6 +307,8 @@ TEST_P(HostileStage, EndsWithItsStatusAndAMessageThatSaysWhy) {
         longest = std::max(longest, end - start);
     }
     EXPECT_LT(lines, 150u) << run.output.substr(0, 4000);
+    for (const char* library : {"libmpg123", "libpng"})  // their own words on the console
+        EXPECT_EQ(run.output.find(library), std::string::npos) << run.output.substr(0, 4000);
     if (std::find(h.extra.begin(), h.extra.end(), "--json") != h.extra.end()) {
         EXPECT_TRUE(nlohmann::json::accept(run.output)) << run.output;
     } else {
@@ -289,7 +318,7 @@ TEST_P(HostileStage, EndsWithItsStatusAndAMessageThatSaysWhy) {
     // Ten times what a small good stage costs, in memory and in time: generous, so never a
     // measure of speed, but far below what an unbounded load takes.
     TempFolder good;
-    good.Write("stage.json", Stage(Named(100)));
+    good.Write("stage.json", StageOf(Named(100)));
     const ProgramRun base = RunProgram({"check", good.path().string()});
     ASSERT_EQ(base.status, 0) << base.output;
     EXPECT_LT(run.peakKiB, 10 * base.peakKiB) << "the good stage took " << base.peakKiB << " KiB";
@@ -298,6 +327,16 @@ TEST_P(HostileStage, EndsWithItsStatusAndAMessageThatSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileStage, testing::ValuesIn(Table()),
                          [](const testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+// --watch's reload says why a stage file cannot be read once, in the words every reader uses.
+TEST(HostileReload, AStageFileThatIsGoneIsToldOnce) {
+    TempFolder dir;
+    Stage stage;
+    const ReloadResult result = ReloadStage(stage, dir.path(), ReloadRequest{});
+    EXPECT_FALSE(result.reloaded);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0], (dir.path() / "stage.json").string() + ": cannot be read: there is no such file");
+}
 
 }  // namespace
 }  // namespace ts

@@ -8,6 +8,7 @@
 
 #include "backends/null/AudioProbe.h"
 #include "backends/sdl/ContentRW.h"
+#include "backends/sdl/FfmpegReaders.h"
 #include "backends/sdl/PcmClip.h"
 #include "backends/sdl/SoundStream.h"
 #include "content/FileArrival.h"
@@ -15,7 +16,29 @@
 
 namespace ts {
 
+namespace {
+
+std::string Extension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+// An MP3 through FFmpeg, which says nothing on the console: the sound library would hand it to
+// libmpg123, which prints its own warnings there for a broken file.
+bool DecodeMp3(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error) {
+    SoundReader reader;
+    if (!reader.Open(file, error)) return false;
+    while (!reader.Decode(64, samples)) {
+    }
+    if (samples.empty()) error = "no sound could be decoded";
+    return !samples.empty();
+}
+
+}  // namespace
+
 bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error) {
+    if (Extension(file) == ".mp3") return DecodeMp3(file, samples, error);
     int rate = 0, channels = 0;
     Uint16 format = 0;
     if (!Mix_QuerySpec(&rate, &format, &channels) || rate != kMixRate || format != AUDIO_S16SYS ||
@@ -45,9 +68,7 @@ std::unique_ptr<DecodedSound> DecodeSound(const std::filesystem::path& file) {
 }
 
 bool DecodesAhead(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext != ".wav") return false;
+    if (Extension(file) != ".wav") return false;
     BinaryFile f(file);
     AudioHeader h;
     std::string error;

@@ -18,8 +18,9 @@ inline constexpr float kStreamLongerThan = 10;  // seconds
 // its length is decoded at once.
 std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, std::string& error);
 
-// The whole file through SDL_mixer, at the mix format, onto `samples`. SDL_mixer must be open
-// (backends/sdl/AudioOut.h); false, with `error` set, without it or for a file it cannot read.
+// The whole file through SDL_mixer (an MP3 through FFmpeg), at the mix format, onto `samples`.
+// SDL_mixer must be open (backends/sdl/AudioOut.h); false, with `error` set, without it or for a
+// file it cannot read.
 bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error);
 
 // A sound file's samples as DecodeSamples gives them, with its error when it fails.

@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string_view>
+#include <system_error>
 
 #include "backends/sdl/DisplayColor.h"
 #include "backends/sdl/FrameHeap.h"
@@ -287,9 +289,12 @@ void SdlRenderOut::Capture() {
     bool read =
         shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
     for (const std::filesystem::path& file : captures_) {
+        errno = 0;
         if (read && IMG_SavePNG(shot, file.c_str()) == 0) continue;
+        const int why = errno;  // SDL's words name the file only ("Couldn't open ..."): the system's say why
         failedCaptures_.push_back(file.string());
-        Log::Error("the screenshot " + file.string() + " cannot be written: " + SDL_GetError());
+        Log::Error("the screenshot " + file.string() + " cannot be written: " + SDL_GetError() +
+                   (why ? " (" + std::error_code(why, std::generic_category()).message() + ")" : std::string()));
     }
     captures_.clear();
     if (shot) SDL_FreeSurface(shot);
