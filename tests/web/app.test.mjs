@@ -75,10 +75,20 @@ test("a second visit downloads none of the build, and the page starts and plays 
   await context.close();
 });
 
-test("on a phone's network (20 Mbit/s, 40 ms) the start of the main road waits for what it needs and plays it", async () => {
+test("on a phone's network (20 Mbit/s, 40 ms) the start of the main road waits for what it needs and plays it, the screen kept on while its video plays", async () => {
   const { page, problems } = await openOn(browser, site.url, phone, {
     go: false,
     before: async p => {
+      // The browser's screen lock, as a phone's Chrome offers it: who holds it, when.
+      await p.evaluateOnNewDocument(() => {
+        window.screenLock = [];
+        Object.defineProperty(navigator, "wakeLock", { value: { request: async () => {
+          const sentinel = new EventTarget();
+          sentinel.release = async () => { window.screenLock.push("released"); sentinel.dispatchEvent(new Event("release")); };
+          window.screenLock.push(window.toystage.read("VideoManager.curName"));
+          return sentinel;
+        } } });
+      });
       const cdp = await p.createCDPSession();
       await cdp.send("Network.enable");
       await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 40,
@@ -91,6 +101,7 @@ test("on a phone's network (20 Mbit/s, 40 ms) the start of the main road waits f
   await running(page);
   await openAndTransform(page, 30000);
   await until(page, "VideoManager.curName", "none", 30000);
+  assert.deepEqual(await page.evaluate(() => window.screenLock), ["X", "released"]);
   // Every file the road read was whole when it read it: none failed to decode or was missing.
   assert.deepEqual(log.filter(t => /cannot be decoded|not found|did not download/.test(t)), []);
   assert.deepEqual(problems, []);
