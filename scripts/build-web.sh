@@ -93,7 +93,8 @@ EOF
 
 emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DTOYSTAGE_TESTS=OFF -DTOYSTAGE_BENCH=OFF -DTOYSTAGE_WERROR="${TOYSTAGE_WERROR:-OFF}" \
-  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_MINIZIP="$minizip" >/dev/null
+  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_MINIZIP="$minizip" >/dev/null \
+  2> >(grep -v '^configure: ' >&2)  # emcmake repeats the whole command line first
 cmake --build build-web-cmake -j"$jobs"
 
 # The static folder, made beside the old one and put in its place at once.
