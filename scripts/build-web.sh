@@ -62,7 +62,7 @@ fi
 
 # The demo stage's assets, made by the native asset generator.
 scripts/setup.sh
-cmake --build build -j"$jobs" --target demo_assets
+cmake --build build -j"$jobs" --target demo_assets toystage
 
 # The typefaces, cut to the characters the stage, its components and the program can write:
 # Latin from DejaVu, Chinese from Noto Sans CJK (whole, the faces would outweigh the rest).
@@ -108,4 +108,6 @@ build/tools/toystage-assets app/web/icons.json build-web-cmake/icons >/dev/null
 node app/web/precompress.mjs "$out"
 rm -rf build-web
 mv "$out" build-web
+# The demo packed as a player gets any stage: the page opens it with ?stage=demo.toystage.
+build/toystage pack stages/demo -o build-web/demo.toystage >/dev/null
 echo "built build-web/ ($(du -sh build-web | cut -f1)); serve it with scripts/serve-web.sh"

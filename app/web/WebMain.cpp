@@ -12,7 +12,9 @@
 #include "scripting/FieldPath.h"
 #include "backends/null/NullInput.h"
 #include "content/FileArrival.h"
+#include "content/PackedStage.h"
 #include "content/Preferences.h"
+#include "content/Resources.h"
 #include "input/BackAction.h"
 #include "render/Camera.h"
 #include "video/VideoSystem.h"
@@ -62,9 +64,10 @@ const char* Point(std::optional<Vector2> p) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void toystage_start() {
+// `stage`: a packed stage the page put in the file system, or empty for the demo stage's folder.
+EMSCRIPTEN_KEEPALIVE void toystage_start(const char* stage) {
     ts::Options o;
-    o.stageDir = "/stage";
+    o.stageDir = *stage ? stage : "/stage";
     o.threads = false;
     double w = 0, h = 0;
     emscripten_get_element_css_size("#canvas", &w, &h);
@@ -107,6 +110,16 @@ EMSCRIPTEN_KEEPALIVE const char* toystage_where_world(float x, float y) {
 EMSCRIPTEN_KEEPALIVE const char* toystage_stats() {
     if (!ts::host) return ts::Answer(R"({"error":"the stage is not running"})");
     return ts::Answer(ts::host->stats().RecentJson().dump());
+}
+
+// Whose stage runs and which version, {"name", "author", "version"} from a packed stage's
+// manifest; null for a folder.
+EMSCRIPTEN_KEEPALIVE const char* toystage_about() {
+    const ts::Resources* resources = ts::host ? ts::Resources::Of(ts::host->stage()) : nullptr;
+    const ts::ResourceRoot* root = resources ? resources->root() : nullptr;
+    if (!root || !root->packed()) return ts::Answer("null");
+    const ts::PackManifest& m = root->packed()->manifest();
+    return ts::Answer(nlohmann::json{{"name", m.name}, {"author", m.author}, {"version", m.version}}.dump());
 }
 
 // The browser's back gesture or button.

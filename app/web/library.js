@@ -16,7 +16,19 @@ mergeInto(LibraryManager.library, {
     FS.syncfs(true, err => {
       if (err) console.warn("toystage: the stored settings cannot be read (" + err + "); the defaults apply");
       performance.mark("toystage: settings read");
-      Module.ccall("toystage_start", null, [], []);
+      // ?stage=URL: a packed stage, fetched whole into the file system; a half-downloaded one
+      // never starts (the fetch fails, or the program refuses the archive and says why).
+      const start = file => Module.ccall("toystage_start", null, ["string"], [file]);
+      const url = new URLSearchParams(location.search).get("stage");
+      if (!url) return start("");
+      fetch(url).then(r => {
+        if (!r.ok) throw new Error("HTTP " + r.status);
+        return r.arrayBuffer();
+      }).then(bytes => {
+        try { FS.mkdir("/packs"); } catch (e) { /* there already */ }
+        FS.writeFile("/packs/opened.toystage", new Uint8Array(bytes));
+        start("/packs/opened.toystage");
+      }, err => Module.onAbort("the stage at " + url + " cannot be fetched (" + err.message + ")"));
     });
   },
 
