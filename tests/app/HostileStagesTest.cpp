@@ -258,6 +258,16 @@ const std::vector<Hostile>& Table() {
          false,
          {"--headless", "--seconds", "0.2", "--screenshot", "0.1:SHOT"},
          true},
+        {"UnreadablePicture",
+         [](const TempFolder& d) {
+             d.Write("stage.json", Uses("SpriteRenderer", "sprite", "Image/a"));
+             chmod(d.Write("Image/a.png", DemoBytes("Image/Card/Aegis.png", 1 << 20)).c_str(), 0);
+         },
+         1,
+         "Image/a.png: cannot be decoded: cannot be read: Permission denied",
+         false,
+         {},
+         true},
         {"SpriteLinkCycle",
          [](const TempFolder& d) {
              d.Write("stage.json",

@@ -1,8 +1,10 @@
 #include "backends/null/ImageHeader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <istream>
+#include <system_error>
 
 #include "content/PackedStage.h"
 #include "content/PictureLimits.h"
@@ -61,9 +63,11 @@ bool Jpeg(std::istream& in, ImageSize& size, std::string& error) {
 }  // namespace
 
 bool ReadImageSize(const std::filesystem::path& file, ImageSize& size, std::string& error) {
+    errno = 0;
     const std::unique_ptr<std::istream> stream = OpenContentStream(file);
     if (!stream) {
-        error = "cannot be read";
+        const int why = errno;  // the system's reason, when it was the system that refused
+        error = why ? "cannot be read: " + std::error_code(why, std::generic_category()).message() : "cannot be read";
         return false;
     }
     std::istream& in = *stream;
