@@ -86,7 +86,7 @@ export function networkAddresses() {
   return Object.values(networkInterfaces()).flat().filter(a => a && a.family === "IPv4" && !a.internal).map(a => a.address);
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
   const args = process.argv.slice(2);
   const lan = args.includes("--lan");
   const [folder = "build-web", port = "8080"] = args.filter(a => a !== "--lan");
