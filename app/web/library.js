@@ -16,19 +16,15 @@ mergeInto(LibraryManager.library, {
     FS.syncfs(true, err => {
       if (err) console.warn("toystage: the stored settings cannot be read (" + err + "); the defaults apply");
       performance.mark("toystage: settings read");
-      // ?stage=URL: a packed stage, fetched whole into the file system; a half-downloaded one
-      // never starts (the fetch fails, or the program refuses the archive and says why).
+      // A packed stage the page hands over (a link, a picked or dropped file, one kept from
+      // before), whole, or the demo stage's folder.
       const start = file => Module.ccall("toystage_start", null, ["string"], [file]);
-      const url = new URLSearchParams(location.search).get("stage");
-      if (!url) return start("");
-      fetch(url).then(r => {
-        if (!r.ok) throw new Error("HTTP " + r.status);
-        return r.arrayBuffer();
-      }).then(bytes => {
+      (Module.stageBytes ? Module.stageBytes() : Promise.resolve(null)).then(bytes => {
+        if (!bytes) return start("");
         try { FS.mkdir("/packs"); } catch (e) { /* there already */ }
-        FS.writeFile("/packs/opened.toystage", new Uint8Array(bytes));
+        FS.writeFile("/packs/opened.toystage", bytes);
         start("/packs/opened.toystage");
-      }, err => Module.onAbort("the stage at " + url + " cannot be fetched (" + err.message + ")"));
+      }, err => Module.onAbort(err.message));
     });
   },
 

@@ -1,9 +1,10 @@
-// A packed stage (toystage pack) opened by the page from a link: it runs, the page says whose
-// stage it is and which version, and one that does not arrive whole never runs.
+// A packed stage (toystage pack) opened by the page from a link or a picked file: it runs, the
+// page says whose stage it is and which version, the start lists it to open again, and one that
+// does not arrive whole never runs.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { serve } from "../../scripts/serve-web.mjs";
-import { BUILD, DEVICES, launch, open, until } from "./drive.mjs";
+import { BUILD, DEVICES, launch, open, running, until } from "./drive.mjs";
 
 let browser, site;
 before(async () => {
@@ -40,4 +41,24 @@ test("a packed stage cut short, or not there, never runs and the page says why",
     assert.equal(await page.evaluate(() => window.toystage.running), false);
     await context.close();
   }
+});
+
+test("a packed stage picked from the player's files opens, and the start lists it to open again", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const stays = async () => {  // a start that stays: its link leads nowhere
+    await page.goto(site.url + "?stage=nowhere.toystage");
+    await page.waitForFunction(() => /cannot be fetched/.test(document.getElementById("status").textContent), { timeout: 60000 });
+  };
+  await stays();
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#pick")]);
+  await Promise.all([page.waitForNavigation(), chooser.accept([BUILD + "demo.toystage"])]);
+  await running(page);
+  assert.equal((await page.evaluate(() => window.toystage.about)).name, "Demo stage");
+  await stays();
+  assert.deepEqual(await page.$$eval("#recent button", bs => bs.map(b => b.textContent)), ["demo.toystage"]);
+  await Promise.all([page.waitForNavigation(), page.click("#recent button")]);
+  await running(page);
+  assert.equal((await page.evaluate(() => window.toystage.about)).version, "1.0");
+  await context.close();
 });
