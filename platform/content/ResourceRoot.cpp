@@ -100,6 +100,7 @@ std::optional<fs::path> ResourceRoot::Resolve(std::string_view resourcePath,
 
 std::string ResourceRoot::Suggest(std::string_view resourcePath, std::initializer_list<std::string_view> extensions) const {
     constexpr size_t kMostEntries = 4096;  // a folder listed for a suggestion, at most
+    if (suggestionsLeft_->fetch_sub(1) <= 0) return {};
     fs::path dir = folder_;
     for (size_t start = 0; start <= resourcePath.size();) {
         const size_t end = std::min(resourcePath.find('/', start), resourcePath.size());

@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,9 @@ private:
     // of the keyboard away from a folder or file that is there; empty otherwise.
     std::string Suggest(std::string_view resourcePath, std::initializer_list<std::string_view> extensions) const;
     std::filesystem::path folder_;  // canonical
+    // Each suggestion lists a folder: a stage that names thousands of missing files gets the
+    // first of them, not a listing each. Copies share the count.
+    std::shared_ptr<std::atomic<int>> suggestionsLeft_ = std::make_shared<std::atomic<int>>(256);
     std::shared_ptr<const PackedStage> packed_;
 };
 
