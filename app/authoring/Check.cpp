@@ -15,6 +15,7 @@
 #include "content/StageLoader.h"
 #include "core/Stage.h"
 #include "reflect/JsonText.h"
+#include "video/VideoClip.h"
 
 namespace ts {
 namespace {
@@ -59,11 +60,18 @@ void StringPlaces(const nlohmann::json& j, const std::string& where,
 }
 
 // Why `asset` does not decode as far as its first frame: a picture whole (pictures are held to
-// their size limits), a sound's first frame. Empty when it does, or for what a load reads whole.
+// their size limits), a video's first picture, a sound's first frame. Empty when it does, or for what a load reads whole.
 std::string FirstFrameProblem(const Asset& asset) {
     if (const auto* sprite = dynamic_cast<const FileSprite*>(&asset)) {
         const std::unique_ptr<PicturePixels> pixels = sprite->Decode();
         return pixels->surface ? std::string() : pixels->error.empty() ? "no picture" : pixels->error;
+    }
+    if (const auto* video = dynamic_cast<const VideoClip*>(&asset)) {
+        PictureReader reader;
+        std::string error;
+        if (!reader.Open(video->file, 1, error)) return error;
+        Picture first;
+        return reader.Next(first) ? std::string() : "its first picture cannot be decoded";
     }
     std::filesystem::path file;
     if (const auto* pcm = dynamic_cast<const PcmClip*>(&asset)) file = pcm->file();
@@ -91,7 +99,9 @@ void DecodeFirstFrames(const Stage& stage, const std::filesystem::path& stageFil
     resources->ForEachLoaded([&](const Asset& asset) {
         const std::string problem = FirstFrameProblem(asset);
         if (problem.empty()) return;
-        const std::string_view kind = dynamic_cast<const Sprite*>(&asset) ? Sprite::kKind : AudioClip::kKind;
+        const std::string_view kind = dynamic_cast<const Sprite*>(&asset)      ? Sprite::kKind
+                                      : dynamic_cast<const VideoClip*>(&asset) ? VideoClip::kKind
+                                                                               : AudioClip::kKind;
         const std::string what =
             std::string(kind) + " '" + Excerpt(asset.resourcePath) + "' cannot be decoded: " + problem;
         const auto used = places.find(asset.resourcePath);

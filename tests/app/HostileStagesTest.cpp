@@ -216,6 +216,17 @@ const std::vector<Hostile>& Table() {
          "fake.mp3: cannot be decoded",
          false,
          {"--headless", "--seconds", "0.2"}},
+        {"VideoWithAGarbageBody",
+         [](const TempFolder& d) {
+             d.Write("stage.json", Uses("VideoPlayer", "clip", "Video/bad"));
+             std::string video = DemoBytes("Video/Aegis.mp4", 64 << 20);
+             const size_t media = video.find("mdat");  // its boxes kept, its pictures spoilt
+             size_t size = 0;                          // the box's, from the four bytes before its type
+             for (size_t i = media - 4; i < media; ++i) size = size << 8 | static_cast<unsigned char>(video[i]);
+             std::fill_n(video.begin() + std::ptrdiff_t(media + 4), size - 8, 'Z');
+             d.Write("Video/bad.mp4", video);
+         },
+         1, "VideoPlayer/clip: video clip 'Video/bad' cannot be decoded: its first picture cannot be decoded"},
         {"WavWhoseDataSizeLies",
          [](const TempFolder& d) {
              d.Write("stage.json", Uses("AudioSource", "clip", "Audio/lie"));
