@@ -5,6 +5,7 @@
 #include "reflect/TypeBuilder.h"
 #include "render/Camera.h"
 #include "runtime/Random.h"
+#include "system/Haptics.h"
 
 namespace ts {
 
@@ -60,6 +61,7 @@ void CameraShake::Place(Vector3 position) {
 
 void CameraShake::Toshake(float Amount, float Duration) {
     StartRoutine(Shake());  // its first step still sees the previous amount and duration
+    Haptics::Shake(stage(), Amount);
     shakeAmount = Amount;
     shakeDuration = Duration;
 }

@@ -10,6 +10,7 @@
 #include "content/AssetField.h"
 #include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
+#include "system/Haptics.h"
 #include "runtime/SequenceClock.h"
 #include "tween/Tween.h"
 
@@ -143,6 +144,7 @@ void Doll::InitChar() {
     GameObject* partner = stage().Clone(*targetChar, device.partnerPos.get());
     device.curPartner = partner;
     if (auto* ani = partner->GetComponent<Animator>()) ani->SetTrigger("app");
+    Haptics::Arrival(stage());
     device.removeRelIcon->SetActive(true);
 }
 

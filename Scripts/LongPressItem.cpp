@@ -4,6 +4,7 @@
 #include "input/Input.h"
 #include "reflect/TypeBuilder.h"
 #include "runtime/Log.h"
+#include "system/Haptics.h"
 
 namespace ts {
 
@@ -25,6 +26,7 @@ void LongPressItem::OnPointerDown(const PointerEvent&) {
     isPressing = true;
     longPressTriggered = false;
     pressStartTime = Time::time();
+    Haptics::Press(stage());
 }
 
 void LongPressItem::OnFrame() {

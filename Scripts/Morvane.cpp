@@ -13,6 +13,7 @@
 #include "reflect/TypeBuilder.h"
 #include "runtime/Log.h"
 #include "runtime/SequenceClock.h"
+#include "system/Haptics.h"
 
 namespace ts {
 
@@ -170,6 +171,7 @@ void Morvane::CloneHero() {
 void Morvane::InitChar() {
     CloneHero();
     curChar->animator->SetTrigger("app");
+    Haptics::Arrival(stage());
     SetCurXLineBg(xlinebg);
     morvaneState = MorvaneState::afterHenshin;
     Show(xCyDollIcon, true);

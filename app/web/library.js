@@ -82,4 +82,12 @@ mergeInto(LibraryManager.library, {
   toystage_open_tab: function (url) {
     return window.open(UTF8ToString(url), "_blank", "noopener") !== undefined ? 1 : 0;
   },
+  // A phone's desktop mode and Safari have no navigator.vibrate: nothing to switch there.
+  toystage_can_vibrate: function () {
+    return typeof navigator.vibrate === "function" ? 1 : 0;
+  },
+  // Before the page's first touch the browser refuses, with a warning on the console.
+  toystage_vibrate: function (milliseconds) {
+    if (!navigator.userActivation || navigator.userActivation.hasBeenActive) navigator.vibrate(milliseconds);
+  },
 });

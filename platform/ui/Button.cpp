@@ -1,6 +1,8 @@
 #include "ui/Button.h"
 
+#include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
+#include "system/Haptics.h"
 
 namespace ts {
 
@@ -16,6 +18,11 @@ TS_REGISTER_TYPE(Button)
 
 void Button::Click() {
     if (interactable && isActiveAndEnabled()) onClick.Fire();
+}
+
+void Button::OnPointerClick(const PointerEvent&) {
+    if (interactable && isActiveAndEnabled()) Haptics::Press(stage());
+    Click();
 }
 
 }  // namespace ts

@@ -13,7 +13,7 @@ public:
     Hook onClick;
 
     void Click();  // as if clicked: fires onClick while interactable
-    void OnPointerClick(const PointerEvent&) override { Click(); }
+    void OnPointerClick(const PointerEvent&) override;
 };
 
 }  // namespace ts

@@ -1,6 +1,8 @@
 #include "ui/Toggle.h"
 
+#include "core/Stage.h"
 #include "reflect/TypeBuilder.h"
+#include "system/Haptics.h"
 
 namespace ts {
 
@@ -24,7 +26,9 @@ void Toggle::SetIsOn(bool on) {
 }
 
 void Toggle::OnPointerClick(const PointerEvent&) {
-    if (interactable) SetIsOn(!isOn_);
+    if (!interactable) return;
+    SetIsOn(!isOn_);
+    Haptics::Press(stage());  // after the change: the switch that turns vibration on is felt
 }
 
 void Toggle::OnFrame() {

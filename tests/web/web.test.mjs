@@ -79,6 +79,18 @@ for (const device of DEVICES) {
   });
 }
 
+// Waits until the preferences file, as IndexedDB keeps it for the page's file system, matches.
+const stored = (page, pattern) => page.waitForFunction(source => new Promise(done => {
+  const dir = "/home/web_user/.config/toystage";
+  const open = indexedDB.open(dir);
+  open.onerror = () => done(false);
+  open.onsuccess = () => {
+    const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get(dir + "/preferences.json");
+    get.onerror = () => done(false);
+    get.onsuccess = () => done(!!get.result && new RegExp(source).test(new TextDecoder().decode(get.result.contents)));
+  };
+}), { timeout: 10000, polling: 200 }, pattern.source);
+
 test("a volume set by touch is there again after the page is reloaded", async () => {
   const context = await browser.createBrowserContext();
   const { page, problems } = await open(DEVICES[0], { context });
@@ -88,24 +100,56 @@ test("a volume set by touch is there again after the page is reloaded", async ()
   // The middle of the slider is half the volume.
   await tap(page, "Canvas/SettingsPanel/Volume");
   await until(page, "Sound:AudioSource.volume", 0.5);
-  // The settings reach the browser's storage a moment after the slider stops: the file as
-  // IndexedDB keeps it for the page's file system.
-  await page.waitForFunction(() => new Promise(done => {
-    const dir = "/home/web_user/.config/toystage";
-    const open = indexedDB.open(dir);
-    open.onerror = () => done(false);
-    open.onsuccess = () => {
-      const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get(dir + "/preferences.json");
-      get.onerror = () => done(false);
-      get.onsuccess = () => done(!!get.result && /"GameVolume":\s*\{\s*"float":\s*0\.5\b/.test(new TextDecoder().decode(get.result.contents)));
-    };
-  }), { timeout: 10000, polling: 200 });
+  // The settings reach the browser's storage a moment after the slider stops.
+  await stored(page, /"GameVolume":\s*\{\s*"float":\s*0\.5\b/);
 
   await page.reload();
   await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 60000 });
   await until(page, "Sound:AudioSource.volume", 0.5, 3000);
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+test("where the browser vibrates, the top's touch and its shake are felt; the settings' switch turns it off and is kept", async () => {
+  const context = await browser.createBrowserContext();
+  const felt = page => page.evaluateOnNewDocument(() => {
+    window.pulses = [];
+    Navigator.prototype.vibrate = ms => (window.pulses.push(ms), true);
+  });
+  const { page, problems } = await open(DEVICES[0], { context, before: felt });
+  await until(page, "Morvane.morvaneState", "beforeEnter");
+  await tap(page, "Device/Top");
+  await until(page, "Morvane.isOpen", true);
+  // The top's touch-down, unless it came before the browser counted the page as touched, then
+  // its shake (0.05) when the touch ends.
+  const pulses = await page.evaluate(() => window.pulses);
+  assert.equal(pulses.at(-1), 15, pulses);
+  assert.ok(pulses.every(ms => ms === 12 || ms === 15), pulses);
+
+  await tap(page, "Canvas/SettingsIcon");
+  await until(page, "Canvas/SettingsPanel:active", true);
+  await page.evaluate(() => { window.pulses = []; });
+  await tap(page, "Canvas/SettingsPanel/Vibrate");
+  await until(page, "Canvas/SettingsPanel/Vibrate:Toggle.isOn", false);
+  await tap(page, "Canvas/SettingsPanel/Close");
+  await until(page, "Canvas/SettingsPanel:active", false);
+  assert.deepEqual(await page.evaluate(() => window.pulses), []);
+  await stored(page, /"Vibration":\s*\{\s*"int":\s*0\b/);
+
+  await page.reload();
+  await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 60000 });
+  await until(page, "Canvas/SettingsPanel/Vibrate:Toggle.isOn", false, 3000);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("where the browser cannot vibrate, the settings show no switch for it", async () => {
+  const { page, problems } = await open(DEVICES[0], { before: page => page.evaluateOnNewDocument(() => { delete Navigator.prototype.vibrate; }) });
+  await tap(page, "Canvas/SettingsIcon");
+  await until(page, "Canvas/SettingsPanel:active", true);
+  await until(page, "Canvas/SettingsPanel/Vibrate:active", false);
+  assert.deepEqual(problems, []);
+  await page.browserContext().close();
 });
 
 for (const [lacking, strip] of [

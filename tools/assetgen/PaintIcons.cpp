@@ -133,6 +133,14 @@ const std::map<std::string, Glyph>& Glyphs() {
                      Solid(kWhite));
              r.Fill(RoundRect({c.x + u * 0.72f, c.y}, {u * 0.07f, u * 0.5f}, u * 0.03f), Solid(kWhite));
          }},
+        {"vibrate",
+         [](Raster& r, Vec c, float u, Rgba b) {
+             r.Fill(RoundRect(c, {u * 0.3f, u * 0.55f}, u * 0.1f), Solid(kWhite));
+             r.Fill(RoundRect(c, {u * 0.19f, u * 0.4f}, u * 0.04f), Solid(b));
+             for (float side : {-1.f, 1.f})
+                 for (float x : {0.48f, 0.7f})
+                     Bar(r, {c.x + side * x * u, c.y - u * 0.28f}, {c.x + side * x * u, c.y + u * 0.28f}, u * 0.06f);
+         }},
         {"close",
          [](Raster& r, Vec c, float u, Rgba) {
              Bar(r, {c.x - u * 0.5f, c.y - u * 0.5f}, {c.x + u * 0.5f, c.y + u * 0.5f}, u * 0.14f);

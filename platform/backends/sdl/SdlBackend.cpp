@@ -13,6 +13,7 @@
 
 #include "audio/AudioSystem.h"
 #include "backends/EngineServices.h"
+#include "backends/null/NullHaptics.h"
 #include "backends/null/NullOpener.h"
 #include "backends/sdl/AudioDecode.h"
 #include "backends/sdl/AudioOut.h"
@@ -26,6 +27,7 @@
 #include "backends/sdl/SoundStream.h"
 #include "backends/sdl/StageAhead.h"
 #include "backends/sdl/VoiceMixer.h"
+#include "backends/sdl/WindowHaptics.h"
 #include "backends/sdl/WindowOpener.h"
 #include "content/PackedStage.h"
 #include "content/Preferences.h"
@@ -140,10 +142,13 @@ bool SdlBackend::headless() const { return display_->headless(); }
 
 void SdlBackend::InstallServices(const SdlOptions& options) {
     InstallEngineServices(stage_, [&](Resources& resources) { InstallMedia(resources, options); });
-    if (options.headless)
+    if (options.headless) {
         SystemOpener::Install(stage_, std::make_unique<NullOpener>());
-    else
+        Haptics::Install(stage_, std::make_unique<NullHaptics>());
+    } else {
         SystemOpener::Install(stage_, MakeWindowOpener());
+        Haptics::Install(stage_, MakeWindowHaptics());
+    }
     Preferences::Install(stage_, !options.preferences.empty() ? options.preferences
                                  : options.headless || options.scripted ? std::filesystem::path()
                                                                         : Preferences::DefaultFile());
