@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "CameraShake.h"
+#include "Morvane.h"
+#include "Scripts/DeviceStage.h"
 #include "VibrationSwitch.h"
 #include "backends/null/NullHaptics.h"
 #include "content/Preferences.h"
@@ -96,6 +98,18 @@ TEST_F(Vibration, SwitchedOffNothingIsFeltAndTheSwitchIsKept) {
         Preferences::Of(again.f.stage)->WaitForSaves();
     }
     EXPECT_EQ(Preferences(file).GetInt("Vibration"), 1);
+}
+
+TEST(VibrationOnTheDevice, ItsOpeningShakesAndTheHerosArrivalIsFelt) {
+    StageFixture f{kDeviceStage, {{"Audio/start.wav"}, {"Audio/Morvane/open.wav"}}};
+    NullHaptics& haptics = *NullHaptics::Of(f.stage);
+    haptics.offered = true;
+    Morvane& device = f.Get<Morvane>("Device");
+    f.stage.Step(Stage::kFixedStep);
+    device.PressTop();
+    f.stage.Step(1.1);
+    device.InitChar();
+    EXPECT_EQ(haptics.pulses, (std::vector<int>{15, Haptics::kArrivalMs}));
 }
 
 TEST_F(Vibration, WhereTheSystemCannotVibrateTheSwitchIsHiddenAndNothingIsAsked) {
