@@ -30,11 +30,13 @@ const COMPRESSED_ALREADY = new Set([".png", ".jpg", ".ogg", ".mp4"]);
 const HASHED = /(^|\/)(s\/[0-9a-f]{20}|[a-z]+-[0-9a-f]{20})\.[a-z0-9]+$/;
 
 // Resolves with the server and its address once it listens; `port` 0 picks a free one. `host`
-// is where it listens: the loopback address unless told otherwise.
-export function serve(folder, port = 0, host = "127.0.0.1") {
+// is where it listens: the loopback address unless told otherwise. `allowOrigin` lets pages of
+// other sites read the files (Access-Control-Allow-Origin: "*" or one origin).
+export function serve(folder, port = 0, host = "127.0.0.1", { allowOrigin } = {}) {
   const root = resolve(folder);
   const made = new Map();  // file -> { gzip, etag }, for the files as they were when first asked for
   const server = createServer(async (req, res) => {
+    if (allowOrigin) res.setHeader("Access-Control-Allow-Origin", allowOrigin);
     const path = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
     const file = normalize(join(root, path === "/" ? "index.html" : path));
     if (file !== root && !file.startsWith(root + sep)) {

@@ -6,7 +6,8 @@
 // downloaded before it; then the bytes a reload downloads (the service worker in place) and the
 // steady frame of the start screen (the work of one frame, emscripten's pre/postMainLoop hooks
 // around the host's frame, and the interval between animation frames), unthrottled. Loads of
-// the three devices are interleaved.
+// the three devices, and of the demo packed (?stage=demo.toystage, a phone upright), are
+// interleaved.
 //   node bench/web/measure.mjs [ROUNDS]     (from the clone; needs tests/web's node_modules)
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -44,6 +45,7 @@ const ways = [
   { name: "phone upright", device: DEVICES[0], landscape: false },
   { name: "phone sideways", device: DEVICES[0], landscape: true },
   { name: "tablet", device: DEVICES[1], landscape: true },
+  { name: "packed stage", device: DEVICES[0], landscape: false, query: "?stage=demo.toystage" },  // the demo from its link
 ];
 
 // A first visit on the throttled link: ms to the first frame, bytes before it.
@@ -59,7 +61,7 @@ async function firstVisit(way) {
   cdp.on("Network.loadingFinished", e => finished.push(e));
   let origin = 0;
   cdp.on("Network.requestWillBeSent", e => { if (e.type === "Document") origin = e.timestamp; });
-  await page.goto(site.url);
+  await page.goto(site.url + (way.query || ""));
   await running(page);
   const first = await page.evaluate(() => window.toystage.firstFrameAt);
   // The browser's monotonic clock (s) of the first frame, from the navigation's start.

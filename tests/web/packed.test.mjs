@@ -43,6 +43,32 @@ test("a packed stage cut short, or not there, never runs and the page says why",
   }
 });
 
+test("a packed stage opens from another site that lets pages read it, and one that does not says so", async () => {
+  for (const [allowOrigin, says] of [["*", null], [null, /is another site.*Access-Control-Allow-Origin/]]) {
+    const other = await serve(BUILD, 0, "127.0.0.1", { allowOrigin });
+    try {
+      const link = "?stage=" + encodeURIComponent(other.url + "demo.toystage");
+      if (!says) {
+        const { page, problems } = await open(browser, site.url + link, DEVICES[0]);
+        assert.equal((await page.evaluate(() => window.toystage.about)).name, "Demo stage");
+        await until(page, "Morvane.morvaneState", "beforeEnter");
+        assert.deepEqual(problems, []);
+        await page.browserContext().close();
+        continue;
+      }
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.goto(site.url + link);
+      await page.waitForFunction(() => /cannot be fetched/.test(document.getElementById("status").textContent), { timeout: 60000 });
+      assert.match(await page.$eval("#status", e => e.textContent), says);
+      assert.equal(await page.evaluate(() => window.toystage.running), false);
+      await context.close();
+    } finally {
+      other.server.close();
+    }
+  }
+});
+
 test("a packed stage picked from the player's files opens, and the start lists it to open again", async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
