@@ -203,6 +203,10 @@ def head(data, suffix):
     return None
 
 
+# The East Asian fallback typeface: opened at the first character the Latin faces lack, which the
+# start screen shows none of.
+LATE_FACE = "/fonts/cjk.otf"
+
 KINDS = {".png": "picture", ".jpg": "picture", ".jpeg": "picture", ".wav": "sound", ".ogg": "sound", ".mp4": "video"}
 
 
@@ -265,7 +269,9 @@ def main():
         key = resource(path.removeprefix("/stage/")) if path.startswith("/stage/") else path
         entry = {"path": path, "url": url, "size": len(data)}
         pieces = head(data, f.suffix.lower()) if kind and key not in firsts else None
-        if pieces:
+        if path == LATE_FACE:
+            pieces = []  # in place at its size, and whole after the first frame
+        if pieces is not None:
             entry["head"] = [[at, base64.b64encode(b).decode()] for at, b in pieces]
         files.append(entry)
         if kind:

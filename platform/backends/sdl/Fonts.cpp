@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backends/sdl/DecodeAhead.h"
+#include "content/FileArrival.h"
 #include "runtime/Log.h"
 
 namespace ts {
@@ -24,6 +25,7 @@ std::mutex& FaceLock() {
 }
 
 TTF_Font* Open(const std::string& file, int pixels, int index) {
+    FileArrival::AwaitWhole(file);  // the page fetches the fallback after the first frame
     std::lock_guard lock(FaceLock());
     return TTF_OpenFontIndex(file.c_str(), pixels, index);
 }
