@@ -1,23 +1,15 @@
 // The web build as a phone's app: kept by its service worker for visits without the network,
 // replaced whole by a new build, installable, leaving as a page leaves, and going on without a
 // stage file that does not download.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { serve } from "../../scripts/serve-web.mjs";
-import { BUILD, DEVICES, launch, open as openOn, openAndTransform, running, tap, until } from "./drive.mjs";
+import { BUILD, DEVICES, open as openOn, openAndTransform, running, tap, until } from "./drive.mjs";
+import { browser, site } from "./served.mjs";
 
-let browser, site;
-before(async () => {
-  site = await serve(BUILD);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
 const phone = DEVICES[0];
 
 // Loaded, the whole stage here and the build kept by the service worker.

@@ -1,20 +1,12 @@
 // A packed stage (toystage pack) opened by the page from a link or a picked file: it runs, the
 // page says whose stage it is and which version, the start lists it to open again, and one that
 // does not arrive whole never runs.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { serve } from "../../scripts/serve-web.mjs";
-import { BUILD, DEVICES, launch, open, running, until } from "./drive.mjs";
+import { BUILD, DEVICES, open, running, until } from "./drive.mjs";
+import { browser, site } from "./served.mjs";
 
-let browser, site;
-before(async () => {
-  site = await serve(BUILD);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
 
 test("a packed stage opens from a link, and the page says whose stage and which version", async () => {
   const { page, problems } = await open(browser, site.url + "?stage=demo.toystage", DEVICES[0]);
