@@ -2,20 +2,23 @@
 # Builds toystage for phone and tablet browsers into build-web/, a static folder to serve as it
 # is (scripts/serve-web.sh, or any HTTPS host): index.html; the program, the stage's files
 # (encoded for a phone by app/web/pack_stage.py) and their list, each named by its content's
-# hash; the service worker that keeps them for offline starts; the web app manifest and icons. Debian's emscripten compiles it; the SDL2 family, freetype and
-# FFmpeg for the web are built once by scripts/wasm-deps.sh into a cache folder outside the
-# clone, named after the recipe's checksum, and reused by every later build on the machine.
+# hash; the service worker that keeps them for offline starts; the web app manifest and icons.
+# Debian's emscripten compiles it; the SDL2 family and freetype for the web are built once by
+# scripts/wasm-deps.sh, the browser's smaller FFmpeg by scripts/wasm-ffmpeg.sh (1.5 min on two
+# cores), each into a cache folder outside the clone, named after its recipe's checksum, and
+# reused by every later build on the machine.
 #
 #   scripts/build-web.sh             JOBS=N sets the build's parallel jobs (default: all cores)
 #   scripts/build-web.sh --libs-only  only the web libraries
-#   scripts/build-web.sh --cached     exit status 0 when the web libraries are cached, and nothing else
+#   scripts/build-web.sh --cached     exit status 0 when scripts/wasm-deps.sh's libraries, the long
+#                                     build, are cached, and nothing else
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
-recipe=$root/scripts/wasm-deps.sh
-key=$(sha256sum "$recipe" | cut -c1-16)
-cache=$HOME/.cache/toystage/wasm-deps-$key
+cached() { echo "$HOME/.cache/toystage/$1-$(sha256sum "$root/scripts/$1.sh" | cut -c1-16)"; }
+cache=$(cached wasm-deps)
+ffmpeg=$(cached wasm-ffmpeg)
 [ "${1:-}" = "--cached" ] && exec test -f "$cache/prefix/lib/libSDL2.a"
 export NODE_PATH=/usr/share/nodejs  # the machine's Node.js does not search Debian's modules (acorn)
 
@@ -23,27 +26,33 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 scripts/install.sh emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk vorbis-tools pngquant ffmpeg qrencode
 
-# The libraries: built from Debian's source packages of the machine's own suite.
-if [ ! -f "$cache/prefix/lib/libSDL2.a" ]; then
+# The libraries: built from Debian's source packages of the machine's own suite, the SDL2
+# family and freetype by scripts/wasm-deps.sh (its FFmpeg goes unused), the browser's FFmpeg by
+# scripts/wasm-ffmpeg.sh.
+build_once() {  # the cache folder, the recipe, a file the recipe installs
+  local cache=$1 recipe=$2 made=$3
+  [ -f "$cache/prefix/lib/$made" ] && return
   if ! grep -rqs -e '^Types:.*deb-src' -e '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     echo "adding a deb-src entry beside /etc/apt/sources.list.d/debian.sources"
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
       $SUDO tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
     $SUDO apt-get update -qq
   fi
-  echo "building the web libraries into $cache (a few minutes on many cores, much longer on two)"
+  echo "building $recipe into $cache (a few minutes on many cores, much longer on two)"
   mkdir -p "$(dirname "$cache")"
   exec 9>"$cache.lock"
   flock 9
-  if [ ! -f "$cache/prefix/lib/libSDL2.a" ]; then
+  if [ ! -f "$cache/prefix/lib/$made" ]; then
     rm -rf "$cache.tmp"
     mkdir -p "$cache.tmp"
-    W=$cache.tmp bash "$recipe"
+    W=$cache.tmp JOBS=$jobs bash "scripts/$recipe"
     rm -rf "$cache.tmp/src" "$cache"
     mv "$cache.tmp" "$cache"
   fi
   flock -u 9
-fi
+}
+build_once "$cache" wasm-deps.sh libSDL2.a
+build_once "$ffmpeg" wasm-ffmpeg.sh libavcodec.a
 
 # The zip library of packed stages: zlib and its minizip, sources from Debian's zlib source
 # package (emscripten's port downloads), kept in a cache folder of their own and compiled into
@@ -93,7 +102,7 @@ EOF
 
 emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DTOYSTAGE_TESTS=OFF -DTOYSTAGE_BENCH=OFF -DTOYSTAGE_WERROR="${TOYSTAGE_WERROR:-OFF}" \
-  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_MINIZIP="$minizip" >/dev/null \
+  -DTOYSTAGE_WEB_PREFIX="$cache/prefix" -DTOYSTAGE_WEB_FFMPEG="$ffmpeg/prefix" -DTOYSTAGE_WEB_MINIZIP="$minizip" >/dev/null \
   2> >(grep -v '^configure: ' >&2)  # emcmake repeats the whole command line first
 cmake --build build-web-cmake -j"$jobs"
 
