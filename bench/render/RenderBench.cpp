@@ -1,7 +1,6 @@
 // The real backend drawing: the engine's frame (draw list, sorting, SDL_RenderGeometry) with
 // the scene bench/raw draws straight with SDL2, and the demo stage's start. Needs a display:
 // bench/render/run.sh runs it under Xvfb with the software renderer, beside the raw program.
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,14 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "BenchScene.h"
 #include "BenchSizes.h"
+#include "EngineScene.h"
 #include "backends/sdl/SdlBackend.h"
-#include "content/Resources.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
-#include "render/LineRenderer.h"
-#include "render/SpriteRenderer.h"
 
 namespace ts {
 namespace {
@@ -41,52 +37,16 @@ std::unique_ptr<SdlBackend> Open(Stage& stage, const SdlOptions& options, benchm
     return nullptr;
 }
 
-std::filesystem::path SceneFolder() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "toystage-render-bench";
-    std::filesystem::create_directories(dir / "Image");
-    std::ofstream(dir / "stage.json") << R"({ "objects": [ { "name": "Main Camera", "position": [0, 0, -10],
-        "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#101020"}] } ] })";
-    SDL_Surface* picture = bench::MakePicture();
-    IMG_SavePNG(picture, (dir / "Image/spot.png").c_str());
-    SDL_FreeSurface(picture);
-    return dir;
-}
-
 void BM_Engine(benchmark::State& state) {
     const int sprites = int(state.range(0)), lines = int(state.range(1));
     Stage stage;
     std::unique_ptr<SdlBackend> backend = Open(stage, {false, bench::kWidth, bench::kHeight, true}, state);
     if (!backend) return;
-    LoadStage(stage, SceneFolder());
-    std::shared_ptr<Sprite> spot = Resources::Of(stage)->Load<Sprite>("Image/spot");
-    bench::Lcg rng;
-    std::vector<std::pair<Transform*, float>> turning;
-    for (int i = 0; i < sprites; ++i) {
-        const bench::SpriteSpec s = bench::SpriteAt(rng);
-        GameObject* go = stage.CreateObject("sprite");
-        go->transform().setLocalPosition({s.x, s.y, 0});
-        go->transform().setLocalScale({s.scale, s.scale, 1});
-        auto* r = go->AddComponent<SpriteRenderer>();
-        r->sprite = spot;
-        r->color = {s.r, s.g, s.b, s.a};
-        r->sortingOrder = i;
-        turning.emplace_back(&go->transform(), s.degrees);
-    }
-    for (int i = 0; i < lines; ++i) {
-        auto* line = stage.CreateObject("line")->AddComponent<LineRenderer>();
-        for (int k = 0; k < bench::kLinePoints; ++k) {
-            float x, y;
-            bench::LinePoint(i, lines, k, x, y);
-            line->positions.push_back({x, y, 0});
-        }
-        line->startWidth = line->endWidth = bench::kLineWidth;
-        line->sortingOrder = sprites;
-        line->colorGradient.SetKeys({{{1, 0.2f, 1, 1}, 0}, {{1, 1, 0, 1}, 1}}, {{1, 0}, {1, 1}});
-    }
+    bench::EngineScene scene(stage, sprites, lines);
     stage.Play();
     for (auto _ : state) {
         backend->PumpEvents();
-        for (auto& [t, degrees] : turning) t->setLocalEulerAngles({0, 0, degrees += bench::kTurnPerFrame});
+        scene.Turn();
         stage.RunFrame(Stage::kFixedStep);
     }
 }

@@ -236,7 +236,7 @@ void SdlBackend::InstallMedia(Resources& resources, const SdlOptions& options) {
     const bool software = SDL_GetRendererInfo(display_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     TexturesInSdlMemory(software);
     if (!software) WarmFrameHeap(budget.warmRoom);
-    renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer());
+    renderOut_ = std::make_unique<SdlRenderOut>(display_->renderer(), display_->drawnInto());
     renderOut_->SetTextureBudget(budget.textures);
     auto relay = std::make_unique<RenderRelay>();
     relay->to = renderOut_.get();

@@ -24,6 +24,8 @@ public:
 
     SDL_Renderer* renderer() const { return renderer_; }
     bool headless() const { return window_ == nullptr; }
+    // Headless, the picture drawn into (else null).
+    SDL_Surface* drawnInto() const { return surface_; }
 
     // The drawing area in pixels, at least 1 × 1 (a minimised or squeezed window is still one).
     Vector2 pixelSize() const;

@@ -12,16 +12,17 @@
 #include "backends/sdl/DisplayColor.h"
 #include "backends/sdl/FrameHeap.h"
 #include "backends/sdl/RendererTime.h"
+#include "backends/sdl/SpanFiller.h"
 #include "render/AlignedQuad.h"
 #include "runtime/Log.h"
 
 namespace ts {
 
-SdlRenderOut::SdlRenderOut(SDL_Renderer* renderer)
-    : renderer_(renderer), sprites_(renderer), text_(renderer), videos_(renderer) {
+SdlRenderOut::SdlRenderOut(SDL_Renderer* renderer, SDL_Surface* drawnInto)
+    : renderer_(renderer), sprites_(renderer), text_(renderer), videos_(renderer), drawnInto_(drawnInto) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) != 0) return;
-    whitePlainColours_ = info.flags & SDL_RENDERER_SOFTWARE;
+    software_ = whitePlainColours_ = info.flags & SDL_RENDERER_SOFTWARE;
     if (!std::string_view(info.name).starts_with("opengl")) return;
     // Only Mesa's threaded software rasteriser: a phone's GPU that draws in tiles would write out
     // and read back its tiles at each flush.
@@ -66,6 +67,10 @@ namespace {
 
 bool IsGeometry(const DrawItem& item) {
     return item.kind == DrawKind::sprite || item.kind == DrawKind::line || item.kind == DrawKind::uiImage;
+}
+
+SDL_Vertex OnScreen(const DrawList& list, const DrawVertex& v) {
+    return {{v.position.x, list.screen.y - v.position.y}, ToDisplayColor(v.color), {v.uv.x, v.uv.y}};
 }
 
 }  // namespace
@@ -152,6 +157,7 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
         Copy(list.screen, quad, picture);
         return;
     }
+    if (FilledSpans(list, item, picture)) return;
     const bool plain = !picture.texture && whitePlainColours_;
     SDL_Texture* texture = plain ? White() : picture.texture;
     if (texture != texture_) Flush();
@@ -162,10 +168,8 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
     const Vector2 perPixel{1 / std::max(1.f, list.screen.x), 1 / std::max(1.f, list.screen.y)};
     const auto across = [](float t) { return t > 0 ? (t < 1 ? t : 1.f) : 0.f; };
     for (const DrawVertex& v : from) {
-        const float x = v.position.x, y = list.screen.y - v.position.y;
-        const SDL_FPoint uv =
-            plain && texture ? SDL_FPoint{across(x * perPixel.x), across(y * perPixel.y)} : SDL_FPoint{v.uv.x, v.uv.y};
-        vertices_.push_back({{x, y}, ToDisplayColor(v.color), uv});
+        SDL_Vertex& to = vertices_.emplace_back(OnScreen(list, v));
+        if (plain && texture) to.tex_coord = {across(to.position.x * perPixel.x), across(to.position.y * perPixel.y)};
     }
     for (uint32_t i : indices) indices_.push_back(base + int(i));
     if (!glFlush_) return;
@@ -187,6 +191,45 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
         SDL_RenderFlush(renderer_);
         unflushedVertices_ = 0;
     }
+}
+
+SDL_Surface* SdlRenderOut::SoftwareTarget() const {
+    if (!software_) return nullptr;
+    if (drawnInto_) return drawnInto_;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+bool SdlRenderOut::FilledSpans(const DrawList& list, const DrawItem& item, SpriteTextures::Texture picture) {
+    SDL_Surface* target = fillSpans_ ? SoftwareTarget() : nullptr;
+    if (!target) return false;
+    const SpanFiller filler(target, clipping_ ? clip_ : SDL_Rect{0, 0, target->w, target->h});
+    SpanFiller::Texels texels;
+    void* pixels = nullptr;
+    // The software renderer's streaming textures lend their own pixels (SpriteTextures).
+    if (picture.texture &&
+        (SDL_QueryTexture(picture.texture, &texels.format, nullptr, &texels.width, &texels.height) != 0 ||
+         SDL_LockTexture(picture.texture, nullptr, &pixels, &texels.pitch) != 0))
+        return false;
+    texels.pixels = static_cast<const uint8_t*>(pixels);
+    if (!filler.ok() || (pixels && !filler.Reads(texels))) {
+        if (pixels) SDL_UnlockTexture(picture.texture);
+        return false;
+    }
+    Flush();
+    {
+        InRenderer timed;
+        SDL_RenderFlush(renderer_);  // what SDL holds is drawn first
+        const std::span<const DrawVertex> from = list.VerticesOf(item);
+        const std::span<const uint32_t> indices = list.IndicesOf(item);
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            if (std::max({indices[i], indices[i + 1], indices[i + 2]}) >= from.size()) continue;
+            filler.Triangle(pixels ? &texels : nullptr, OnScreen(list, from[indices[i]]),
+                            OnScreen(list, from[indices[i + 1]]), OnScreen(list, from[indices[i + 2]]));
+        }
+    }
+    if (pixels) SDL_UnlockTexture(picture.texture);
+    return true;
 }
 
 void SdlRenderOut::HandOver() {

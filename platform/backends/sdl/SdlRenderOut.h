@@ -23,10 +23,13 @@ struct AlignedQuad;
 // full-screen picture covers left out); other geometry goes through SDL_RenderGeometry with
 // per-vertex colours, one call for each run of items in a row that share a picture and a clip
 // (a thousand rotated sprites of one picture are one call); text
-// through SDL2_ttf, video pictures through streaming textures.
+// through SDL2_ttf, video pictures through streaming textures. On SDL's software renderer the
+// triangles (turned, skewed or tinted sprites, lines, plain shapes) are filled by the span
+// filler straight into the target's pixels instead, the same pixels SDL would give.
 class SdlRenderOut : public RenderOut {
 public:
-    explicit SdlRenderOut(SDL_Renderer* renderer);
+    // `drawnInto`: a software renderer's own surface, for one not drawing into a window.
+    explicit SdlRenderOut(SDL_Renderer* renderer, SDL_Surface* drawnInto = nullptr);
 
     void Present(const DrawList& list) override;
 
@@ -59,11 +62,15 @@ public:
     void SetTextureBudget(size_t bytes) { sprites_.SetBudget(bytes); }
     size_t textureCount() const { return sprites_.size() + text_.size() + videos_.size(); }
     size_t videoTexturesMade() const { return videos_.made(); }
+    // Off: SDL fills every triangle itself (the peer the benchmark and the tests compare with).
+    void FillSpans(bool on) { fillSpans_ = on; }
 
 private:
     void Draw(const DrawList& list, size_t first);  // its items from `first` on
     size_t FirstShown(const DrawList& list);        // the first item not hidden under an opaque one
     void AddGeometry(const DrawList& list, const DrawItem& item);
+    bool FilledSpans(const DrawList& list, const DrawItem& item, SpriteTextures::Texture picture);
+    SDL_Surface* SoftwareTarget() const;  // the software renderer's pixels, else null
     void Copy(Vector2 screen, const AlignedQuad& quad, SpriteTextures::Texture picture);
     void Flush();  // draws the geometry gathered so far
     void ClipTo(const DrawList& list, const DrawItem& item);
@@ -81,6 +88,9 @@ private:
     // as its bounds, made and freed for each one; a textured triangle it blends in place. So
     // there, plain colours are drawn through a white picture.
     bool whitePlainColours_ = false;
+    bool software_ = false;
+    SDL_Surface* drawnInto_;
+    bool fillSpans_ = true;
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> white_{nullptr, SDL_DestroyTexture};
     SDL_Texture* White();
     // On Mesa's software OpenGL: hands what has been drawn to its threads now (else null). Each

@@ -13,7 +13,44 @@ namespace ts {
 namespace {
 constexpr uint32_t kSweepFrames = 60;
 constexpr uint32_t kUnseenFrames = 300;  // five seconds: what was just shown may come back
+
+// Whether a picture has pixels that are not opaque, as SDL_CreateTextureFromSurface decides it.
+bool NeedsAlpha(const SDL_Surface* s) {
+    if (s->format->Amask || SDL_HasColorKey(const_cast<SDL_Surface*>(s))) return true;
+    if (const SDL_Palette* palette = s->format->palette)
+        for (int i = 0; i < palette->ncolors; ++i)
+            if (palette->colors[i].a != 255) return true;
+    return false;
+}
+
 }  // namespace
+
+SpriteTextures::SpriteTextures(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (SDL_BYTESPERPIXEL(info.texture_formats[i]) == 4) streamedFormats_.push_back(info.texture_formats[i]);
+}
+
+// In the layout SDL would have chosen: the picture's own where the renderer has it, else 32 bits
+// with alpha where the picture needs it.
+SDL_Texture* SpriteTextures::Make(SDL_Surface* pixels) const {
+    if (streamedFormats_.empty()) return SDL_CreateTextureFromSurface(renderer_, pixels);
+    Uint32 format = pixels->format->format;
+    const bool alpha = NeedsAlpha(pixels);
+    if (std::find(streamedFormats_.begin(), streamedFormats_.end(), format) == streamedFormats_.end() ||
+        SDL_HasColorKey(pixels) || alpha != bool(SDL_ISPIXELFORMAT_ALPHA(format)))
+        format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    SDL_Surface* laid = format == pixels->format->format ? pixels : SDL_ConvertSurfaceFormat(pixels, format, 0);
+    if (!laid) return nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, laid->w, laid->h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, laid->pixels, laid->pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (laid != pixels) SDL_FreeSurface(laid);
+    return texture;
+}
 
 SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
     auto it = entries_.find(sprite.get());
@@ -32,7 +69,7 @@ SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>&
         if (pixels->surface) {
             {
                 InUpload timed;
-                texture.texture = SDL_CreateTextureFromSurface(renderer_, pixels->surface);
+                texture.texture = Make(pixels->surface);
             }
             texture.opaque = pixels->opaque;
             if (texture.texture)

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "render/Sprite.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace ts {
@@ -15,10 +17,11 @@ namespace ts {
 // texture lives as long as its sprite does, until the renderer loses them all (Reset), or, while
 // the textures hold more than their budget, until it has not been drawn for a few seconds (the
 // longest unseen first): a stage shows a few of its pictures at a time, and one drawn again is
-// decoded again.
+// decoded again. On SDL's software renderer they are streaming textures, whose pixels the span
+// filler reads in place (SDL_LockTexture lends them without a copy there).
 class SpriteTextures {
 public:
-    explicit SpriteTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit SpriteTextures(SDL_Renderer* renderer);
     ~SpriteTextures() { Reset(); }
     SpriteTextures(const SpriteTextures&) = delete;
     SpriteTextures& operator=(const SpriteTextures&) = delete;
@@ -46,7 +49,9 @@ private:
         uint32_t drawn = 0;  // the frame it was last asked for
     };
     void Forget(const Entry& e);
+    SDL_Texture* Make(SDL_Surface* pixels) const;
     SDL_Renderer* renderer_;
+    std::vector<uint32_t> streamedFormats_;  // the software renderer's own layouts; else empty
     std::unordered_map<const Sprite*, Entry> entries_;
     uint32_t frames_ = 0;
     size_t budget_ = SIZE_MAX, bytes_ = 0;

@@ -1,0 +1,218 @@
+#include "backends/sdl/SpanFiller.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ts {
+namespace {
+
+constexpr float kFarthest = 524288;  // 2^19 pixels: every product below stays within 63 bits
+constexpr int kWidest = 65536;       // a picture's or target's side, for the same reason
+
+bool LayoutOf(uint32_t format, SpanFiller::Layout& layout) {
+    int bits = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_ISPIXELFORMAT_FOURCC(format) || SDL_BYTESPERPIXEL(format) != 4 ||
+        !SDL_PixelFormatEnumToMasks(format, &bits, &r, &g, &b, &a))
+        return false;
+    const auto shift = [](Uint32 mask, int& to) {
+        for (int s = 0; s < 32; s += 8)
+            if (mask == 0xffu << s) {
+                to = s;
+                return true;
+            }
+        return false;
+    };
+    layout.alpha = a != 0;
+    return shift(r, layout.r) && shift(g, layout.g) && shift(b, layout.b) && (!layout.alpha || shift(a, layout.a));
+}
+
+int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    const int64_t q = n / d;
+    return q - (n % d < 0);
+}
+
+// floor(n / d) kept exactly while n moves by a constant step: a quotient and its remainder.
+struct Steps {
+    Steps() = default;
+    Steps(int64_t n, int64_t step, int64_t d) : d(d) {
+        q = FloorDiv(n, d);
+        r = n - q * d;
+        dq = FloorDiv(step, d);
+        dr = step - dq * d;
+    }
+    void Next() {
+        q += dq;
+        r += dr;
+        if (r >= d) {
+            ++q;
+            r -= d;
+        }
+    }
+    int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+};
+
+// One edge's side test at pixel centres, in doubled coordinates: at column x of a row it is
+// row + x * across, and the pixel is inside where that is at least -bias.
+struct Edge {
+    int64_t ax, ay, bx, by, sign, bias;
+    int64_t Row(int64_t y) const { return sign * ((bx - ax) * (2 * y + 1 - ay) - (by - ay) * (1 - ax)); }
+    int64_t Across() const { return -2 * sign * (by - ay); }
+};
+
+// Which texel a corner names, as SDL reads it: truncated, then brought within the picture.
+int64_t TexelOf(float at, int size) {
+    float t = at * float(size);
+    if (!(t >= -1)) t = -1;  // and not a number
+    if (t > float(size)) t = float(size);
+    return int64_t(t);
+}
+
+}  // namespace
+
+SpanFiller::SpanFiller(SDL_Surface* target, const SDL_Rect& clip) : target_(target) {
+    if (!target || SDL_MUSTLOCK(target) || !target->pixels || target->w > kWidest || target->h > kWidest ||
+        !LayoutOf(target->format->format, to_))
+        return;
+    left_ = std::max(0, clip.x);
+    top_ = std::max(0, clip.y);
+    right_ = int(std::min<int64_t>(target->w, int64_t(clip.x) + std::max(0, clip.w)));
+    bottom_ = int(std::min<int64_t>(target->h, int64_t(clip.y) + std::max(0, clip.h)));
+    ok_ = true;
+}
+
+bool SpanFiller::Reads(const Texels& picture) const {
+    Layout layout;
+    return picture.pixels && picture.width > 0 && picture.height > 0 && picture.width <= kWidest &&
+           picture.height <= kWidest && picture.pitch >= picture.width * 4 && LayoutOf(picture.format, layout);
+}
+
+void SpanFiller::Triangle(const Texels* picture, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) const {
+    if (!ok_ || (picture && !Reads(*picture))) return;
+    const SDL_Vertex* corner[3] = {&a, &b, &c};
+    int64_t x[3], y[3], s[3] = {}, t[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const SDL_FPoint p = corner[i]->position;
+        if (!(std::abs(p.x) <= kFarthest && std::abs(p.y) <= kFarthest)) return;
+        // Whole pixels, truncated, as SDL places them.
+        x[i] = 2 * int64_t(p.x);
+        y[i] = 2 * int64_t(p.y);
+    }
+    Layout from;
+    if (picture) {
+        LayoutOf(picture->format, from);
+        for (int i = 0; i < 3; ++i) {
+            s[i] = TexelOf(corner[i]->tex_coord.x, picture->width);
+            t[i] = TexelOf(corner[i]->tex_coord.y, picture->height);
+        }
+        // The far edge of the texels spanned is the last one read.
+        const auto pullIn = [](int64_t(&v)[3], int size) {
+            const int64_t most = std::max({v[0], v[1], v[2]});
+            if (most > std::min({v[0], v[1], v[2]}))
+                for (int64_t& e : v)
+                    if (e == most) --e;
+            for (int64_t& e : v) e = std::clamp<int64_t>(e, 0, size - 1);
+        };
+        pullIn(s, picture->width);
+        pullIn(t, picture->height);
+    }
+    const int64_t signedArea = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (signedArea == 0) return;
+    const bool clockwise = signedArea > 0;
+    const int64_t area = std::abs(signedArea);
+    // The top-left rule: a pixel centre on an edge belongs to the triangle only for a top or left edge.
+    const auto edge = [&](int from, int to) {
+        const int64_t ax = x[from], ay = y[from], bx = x[to], by = y[to];
+        const bool topLeft = clockwise ? (ay == by && ax < bx) || by < ay : (ay == by && bx < ax) || ay < by;
+        return Edge{ax, ay, bx, by, clockwise ? 1 : -1, topLeft ? 0 : -1};
+    };
+    const Edge edges[3] = {edge(1, 2), edge(2, 0), edge(0, 1)};  // each weighs the corner across from it
+
+    const int64_t x0 = std::max<int64_t>(left_, std::min({x[0], x[1], x[2]}) / 2);
+    const int64_t x1 = std::min<int64_t>(right_, std::max({x[0], x[1], x[2]}) / 2);
+    const int64_t y0 = std::max<int64_t>(top_, std::min({y[0], y[1], y[2]}) / 2);
+    const int64_t y1 = std::min<int64_t>(bottom_, std::max({y[0], y[1], y[2]}) / 2);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    const SDL_Color c0 = a.color, c1 = b.color, c2 = c.color;
+    const auto same = [](SDL_Color p, SDL_Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
+    const bool uniform = same(c0, c1) && same(c1, c2);
+    const bool tintColour = c0.r != 255 || c1.r != 255 || c2.r != 255 || c0.g != 255 || c1.g != 255 || c2.g != 255 ||
+                            c0.b != 255 || c1.b != 255 || c2.b != 255;
+    const bool tintAlpha = c0.a != 255 || c1.a != 255 || c2.a != 255;
+    const Layout to = to_;
+    const int64_t across0 = edges[0].Across(), across1 = edges[1].Across();
+    // What the three corners give a pixel, weighed by its place: a texel coordinate or a colour.
+    const auto weighed = [&](int64_t w0, int64_t w1, int64_t v0, int64_t v1, int64_t v2) {
+        return Steps(w0 * (v0 - v2) + w1 * (v1 - v2) + v2 * area, across0 * (v0 - v2) + across1 * (v1 - v2), area);
+    };
+    auto* const rows = static_cast<uint8_t*>(target_->pixels);
+    const int pitch = target_->pitch;
+
+    for (int64_t row = y0; row < y1; ++row) {
+        int64_t lo = x0, hi = x1 - 1;
+        int64_t at[3];
+        for (int i = 0; i < 3; ++i) {
+            at[i] = edges[i].Row(row);
+            const int64_t start = at[i] + edges[i].bias, step = edges[i].Across();
+            if (step > 0)
+                lo = std::max(lo, -FloorDiv(start, step));
+            else if (step < 0)
+                hi = std::min(hi, FloorDiv(start, -step));
+            else if (start < 0)
+                hi = lo - 1;
+        }
+        if (lo > hi) continue;
+        const int64_t w0 = at[0] + lo * across0, w1 = at[1] + lo * across1;
+        Steps u, v, r, g, bl, al;
+        if (picture) {
+            u = weighed(w0, w1, s[0], s[1], s[2]);
+            v = weighed(w0, w1, t[0], t[1], t[2]);
+        }
+        if (!uniform) {
+            r = weighed(w0, w1, c0.r, c1.r, c2.r);
+            g = weighed(w0, w1, c0.g, c1.g, c2.g);
+            bl = weighed(w0, w1, c0.b, c1.b, c2.b);
+            al = weighed(w0, w1, c0.a, c1.a, c2.a);
+        }
+        auto* out = reinterpret_cast<uint32_t*>(rows + row * pitch) + lo;
+        for (int64_t n = hi - lo + 1; n > 0; --n, ++out) {
+            uint32_t sr = 255, sg = 255, sb = 255, sa = 255;
+            if (picture) {
+                const auto texelRow = std::min<uint64_t>(uint64_t(v.q), uint64_t(picture->height - 1));
+                const auto texel = std::min<uint64_t>(uint64_t(u.q), uint64_t(picture->width - 1));
+                const uint32_t p =
+                    reinterpret_cast<const uint32_t*>(picture->pixels + texelRow * picture->pitch)[texel];
+                sr = (p >> from.r) & 255, sg = (p >> from.g) & 255, sb = (p >> from.b) & 255;
+                if (from.alpha) sa = (p >> from.a) & 255;
+                u.Next();
+                v.Next();
+            }
+            uint32_t mr = c0.r, mg = c0.g, mb = c0.b, ma = c0.a;
+            if (!uniform) {
+                mr = uint32_t(r.q), mg = uint32_t(g.q), mb = uint32_t(bl.q), ma = uint32_t(al.q);
+                r.Next();
+                g.Next();
+                bl.Next();
+                al.Next();
+            }
+            if (tintColour) sr = sr * mr / 255, sg = sg * mg / 255, sb = sb * mb / 255;
+            if (tintAlpha) sa = sa * ma / 255;
+            if (sa == 0) continue;  // blending nothing leaves the pixel as it was
+            uint32_t dr = sr, dg = sg, db = sb, da = 255;
+            if (sa < 255) {
+                sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+                const uint32_t d = *out, keep = 255 - sa;
+                dr = sr + keep * ((d >> to.r) & 255) / 255;
+                dg = sg + keep * ((d >> to.g) & 255) / 255;
+                db = sb + keep * ((d >> to.b) & 255) / 255;
+                da = sa + keep * (to.alpha ? (d >> to.a) & 255 : 255) / 255;
+            }
+            *out = dr << to.r | dg << to.g | db << to.b | (to.alpha ? da << to.a : 0);
+        }
+    }
+}
+
+}  // namespace ts
