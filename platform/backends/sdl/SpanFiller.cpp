@@ -34,24 +34,26 @@ int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
     return q - (n % d < 0);
 }
 
+// How floor(n / d) moves when n moves by `step`: by dq, and dr towards the next one.
+struct Stride {
+    Stride() = default;
+    Stride(int64_t step, int64_t d) : dq(FloorDiv(step, d)), dr(step - dq * d), d(d) {}
+    int64_t dq = 0, dr = 0, d = 1;
+};
+
 // floor(n / d) kept exactly while n moves by a constant step: a quotient and its remainder.
 struct Steps {
     Steps() = default;
-    Steps(int64_t n, int64_t step, int64_t d) : d(d) {
-        q = FloorDiv(n, d);
-        r = n - q * d;
-        dq = FloorDiv(step, d);
-        dr = step - dq * d;
+    Steps(int64_t n, const Stride& stride) : q(FloorDiv(n, stride.d)), r(n - q * stride.d), s(stride) {}
+    void Next() {  // without a branch: which way it goes follows no pattern
+        q += s.dq;
+        r += s.dr;
+        const int64_t over = -int64_t(r >= s.d);
+        q -= over;
+        r -= s.d & over;
     }
-    void Next() {
-        q += dq;
-        r += dr;
-        if (r >= d) {
-            ++q;
-            r -= d;
-        }
-    }
-    int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+    int64_t q = 0, r = 0;
+    Stride s;
 };
 
 // One edge's side test at pixel centres, in doubled coordinates: at column x of a row it is
@@ -60,6 +62,7 @@ struct Edge {
     int64_t ax, ay, bx, by, sign, bias;
     int64_t Row(int64_t y) const { return sign * ((bx - ax) * (2 * y + 1 - ay) - (by - ay) * (1 - ax)); }
     int64_t Across() const { return -2 * sign * (by - ay); }
+    int64_t Down() const { return 2 * sign * (bx - ax); }
 };
 
 // Which texel a corner names, as SDL reads it: truncated, then brought within the picture.
@@ -68,6 +71,71 @@ int64_t TexelOf(float at, int size) {
     if (!(t >= -1)) t = -1;  // and not a number
     if (t > float(size)) t = float(size);
     return int64_t(t);
+}
+
+// x / 255 for each of two products of bytes 16 bits apart, exact for every such product.
+uint32_t PairOver255(uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu; }
+
+// One row's run of pixels inside a triangle, and what steps along it.
+struct Span {
+    uint32_t* out;
+    int64_t count;
+    const SpanFiller::Texels* picture;
+    SpanFiller::Layout from, to;
+    Steps u, v, shade[4];  // texel column and row; red, green, blue and alpha where the corners differ
+    SDL_Color flat;        // where they do not
+    bool tintColour, tintAlpha;
+};
+
+// SDL's blending of a texel times a colour over the target: the colour, then alpha, multiplied
+// in and truncated; the texel's colour weighed by its alpha; the target's channels, alpha
+// among them, weighed by what it leaves, each truncated (two channels a multiplication here).
+template <bool kTextured, bool kShaded>
+void Fill(Span& s) {
+    const SpanFiller::Layout from = s.from, to = s.to;
+    const uint32_t rgb = 0xffu << to.r | 0xffu << to.g | 0xffu << to.b;
+    const uint32_t kept = to.alpha ? ~0u : rgb;  // a target without alpha has nothing in its fourth byte
+    const uint8_t* const texels = kTextured ? s.picture->pixels : nullptr;
+    const int pitch = kTextured ? s.picture->pitch : 0;
+    const uint64_t lastColumn = kTextured ? uint64_t(s.picture->width - 1) : 0,
+                   lastRow = kTextured ? uint64_t(s.picture->height - 1) : 0;
+    uint32_t* out = s.out;
+    Steps u = s.u, v = s.v, shade[4] = {s.shade[0], s.shade[1], s.shade[2], s.shade[3]};
+    const uint32_t flatRed = s.flat.r, flatGreen = s.flat.g, flatBlue = s.flat.b, flatAlpha = s.flat.a;
+    const bool tintColour = s.tintColour, tintAlpha = s.tintAlpha;
+    for (int64_t n = s.count; n > 0; --n, ++out) {
+        uint32_t sr = 255, sg = 255, sb = 255, sa = 255;
+        if constexpr (kTextured) {
+            const uint64_t row = std::min(uint64_t(v.q), lastRow), column = std::min(uint64_t(u.q), lastColumn);
+            const uint32_t p = reinterpret_cast<const uint32_t*>(texels + row * uint64_t(pitch))[column];
+            sr = (p >> from.r) & 255, sg = (p >> from.g) & 255, sb = (p >> from.b) & 255;
+            if (from.alpha) sa = (p >> from.a) & 255;
+            u.Next();
+            v.Next();
+        }
+        uint32_t mr = flatRed, mg = flatGreen, mb = flatBlue, ma = flatAlpha;
+        if constexpr (kShaded) {
+            mr = uint32_t(shade[0].q), mg = uint32_t(shade[1].q), mb = uint32_t(shade[2].q), ma = uint32_t(shade[3].q);
+            for (Steps& c : shade) c.Next();
+        }
+        if (tintAlpha) sa = sa * ma / 255;
+        if (sa == 0) {  // blending nothing leaves the pixel as it was
+            if (!to.alpha) *out &= rgb;
+            continue;
+        }
+        if (tintColour) sr = sr * mr / 255, sg = sg * mg / 255, sb = sb * mb / 255;
+        if (sa == 255) {
+            *out = sr << to.r | sg << to.g | sb << to.b | (to.alpha ? 255u << to.a : 0);
+            continue;
+        }
+        const uint32_t redBlue = PairOver255((sr << 16 | sb) * sa);
+        const uint32_t source =
+            (redBlue >> 16) << to.r | (sg * sa / 255) << to.g | (redBlue & 255) << to.b | (to.alpha ? sa << to.a : 0);
+        const uint32_t d = *out, keep = 255 - sa;
+        const uint32_t under = PairOver255((d & 0x00ff00ffu) * keep) | PairOver255(((d >> 8) & 0x00ff00ffu) * keep)
+                                                                           << 8;
+        *out = (source + under) & kept;
+    }
 }
 
 }  // namespace
@@ -144,74 +212,61 @@ void SpanFiller::Triangle(const Texels* picture, const SDL_Vertex& a, const SDL_
     const bool tintAlpha = c0.a != 255 || c1.a != 255 || c2.a != 255;
     const Layout to = to_;
     const int64_t across0 = edges[0].Across(), across1 = edges[1].Across();
-    // What the three corners give a pixel, weighed by its place: a texel coordinate or a colour.
-    const auto weighed = [&](int64_t w0, int64_t w1, int64_t v0, int64_t v1, int64_t v2) {
-        return Steps(w0 * (v0 - v2) + w1 * (v1 - v2) + v2 * area, across0 * (v0 - v2) + across1 * (v1 - v2), area);
+    // What the three corners give a pixel, weighed by its place (a texel's column or row, a
+    // colour), and how that moves from pixel to pixel along a row.
+    const auto weighed = [&](int64_t w0, int64_t w1, int64_t v0, int64_t v1, int64_t v2, const Stride& along) {
+        return Steps(w0 * (v0 - v2) + w1 * (v1 - v2) + v2 * area, along);
     };
+    const auto along = [&](int64_t v0, int64_t v1, int64_t v2) {
+        return Stride(across0 * (v0 - v2) + across1 * (v1 - v2), area);
+    };
+    const Stride alongU = along(s[0], s[1], s[2]), alongV = along(t[0], t[1], t[2]);
+    const Stride alongShade[4] = {along(c0.r, c1.r, c2.r), along(c0.g, c1.g, c2.g), along(c0.b, c1.b, c2.b),
+                                  along(c0.a, c1.a, c2.a)};
+    // Where each edge lets a row's pixels begin (or end), stepped from row to row; a level edge
+    // lets a whole row in or none.
+    Steps bound[3];
+    int64_t level[3];
+    for (int i = 0; i < 3; ++i) {
+        const int64_t start = edges[i].Row(y0) + edges[i].bias, across = edges[i].Across();
+        if (across != 0) bound[i] = Steps(start, Stride(edges[i].Down(), std::abs(across)));
+        level[i] = start;
+    }
     auto* const rows = static_cast<uint8_t*>(target_->pixels);
     const int pitch = target_->pitch;
 
+    Span span{nullptr, 0, picture, from, to, {}, {}, {}, c0, tintColour, tintAlpha};
     for (int64_t row = y0; row < y1; ++row) {
         int64_t lo = x0, hi = x1 - 1;
-        int64_t at[3];
         for (int i = 0; i < 3; ++i) {
-            at[i] = edges[i].Row(row);
-            const int64_t start = at[i] + edges[i].bias, step = edges[i].Across();
-            if (step > 0)
-                lo = std::max(lo, -FloorDiv(start, step));
-            else if (step < 0)
-                hi = std::min(hi, FloorDiv(start, -step));
-            else if (start < 0)
+            const int64_t across = edges[i].Across();
+            if (across > 0)
+                lo = std::max(lo, -bound[i].q);
+            else if (across < 0)
+                hi = std::min(hi, bound[i].q);
+            else if (level[i] < 0)
                 hi = lo - 1;
+            bound[i].Next();
+            level[i] += edges[i].Down();
         }
         if (lo > hi) continue;
-        const int64_t w0 = at[0] + lo * across0, w1 = at[1] + lo * across1;
-        Steps u, v, r, g, bl, al;
+        const int64_t w0 = edges[0].Row(row) + lo * across0, w1 = edges[1].Row(row) + lo * across1;
         if (picture) {
-            u = weighed(w0, w1, s[0], s[1], s[2]);
-            v = weighed(w0, w1, t[0], t[1], t[2]);
+            span.u = weighed(w0, w1, s[0], s[1], s[2], alongU);
+            span.v = weighed(w0, w1, t[0], t[1], t[2], alongV);
         }
         if (!uniform) {
-            r = weighed(w0, w1, c0.r, c1.r, c2.r);
-            g = weighed(w0, w1, c0.g, c1.g, c2.g);
-            bl = weighed(w0, w1, c0.b, c1.b, c2.b);
-            al = weighed(w0, w1, c0.a, c1.a, c2.a);
+            span.shade[0] = weighed(w0, w1, c0.r, c1.r, c2.r, alongShade[0]);
+            span.shade[1] = weighed(w0, w1, c0.g, c1.g, c2.g, alongShade[1]);
+            span.shade[2] = weighed(w0, w1, c0.b, c1.b, c2.b, alongShade[2]);
+            span.shade[3] = weighed(w0, w1, c0.a, c1.a, c2.a, alongShade[3]);
         }
-        auto* out = reinterpret_cast<uint32_t*>(rows + row * pitch) + lo;
-        for (int64_t n = hi - lo + 1; n > 0; --n, ++out) {
-            uint32_t sr = 255, sg = 255, sb = 255, sa = 255;
-            if (picture) {
-                const auto texelRow = std::min<uint64_t>(uint64_t(v.q), uint64_t(picture->height - 1));
-                const auto texel = std::min<uint64_t>(uint64_t(u.q), uint64_t(picture->width - 1));
-                const uint32_t p =
-                    reinterpret_cast<const uint32_t*>(picture->pixels + texelRow * picture->pitch)[texel];
-                sr = (p >> from.r) & 255, sg = (p >> from.g) & 255, sb = (p >> from.b) & 255;
-                if (from.alpha) sa = (p >> from.a) & 255;
-                u.Next();
-                v.Next();
-            }
-            uint32_t mr = c0.r, mg = c0.g, mb = c0.b, ma = c0.a;
-            if (!uniform) {
-                mr = uint32_t(r.q), mg = uint32_t(g.q), mb = uint32_t(bl.q), ma = uint32_t(al.q);
-                r.Next();
-                g.Next();
-                bl.Next();
-                al.Next();
-            }
-            if (tintColour) sr = sr * mr / 255, sg = sg * mg / 255, sb = sb * mb / 255;
-            if (tintAlpha) sa = sa * ma / 255;
-            if (sa == 0) continue;  // blending nothing leaves the pixel as it was
-            uint32_t dr = sr, dg = sg, db = sb, da = 255;
-            if (sa < 255) {
-                sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
-                const uint32_t d = *out, keep = 255 - sa;
-                dr = sr + keep * ((d >> to.r) & 255) / 255;
-                dg = sg + keep * ((d >> to.g) & 255) / 255;
-                db = sb + keep * ((d >> to.b) & 255) / 255;
-                da = sa + keep * (to.alpha ? (d >> to.a) & 255 : 255) / 255;
-            }
-            *out = dr << to.r | dg << to.g | db << to.b | (to.alpha ? da << to.a : 0);
-        }
+        span.out = reinterpret_cast<uint32_t*>(rows + row * pitch) + lo;
+        span.count = hi - lo + 1;
+        if (picture)
+            uniform ? Fill<true, false>(span) : Fill<true, true>(span);
+        else
+            uniform ? Fill<false, false>(span) : Fill<false, true>(span);
     }
 }
 
