@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct ArchiveEntry {
     bool link = false;        // a symbolic link, by the attributes of a Unix maker
     bool encrypted = false;
     bool knownMethod = true;  // stored or deflated
+    bool stored = false;      // its bytes as they are, not deflated
 };
 
 // A zip archive read through the zip library (backends/pack/, the only place that includes
@@ -32,6 +34,12 @@ public:
     // The bytes of entries()[index], inflated: never more than its claimed size, and only when
     // they are that size and match its checksum. Empty when read; else why not.
     virtual std::string Read(size_t index, std::string& bytes) = 0;
+    // The bytes of entries()[index] read where they lie as far as they are read: a stored
+    // member's straight from the archive, a deflated one's inflated from its start on (a seek
+    // back inflates again). Nothing is checked: for a look at a file's header, not for its use.
+    // Null when its header in the archive cannot be read. It reads through this reader: it
+    // must not outlive it.
+    virtual std::unique_ptr<std::streambuf> OpenInPlace(size_t index) = 0;
 };
 
 // A file to pack: its name inside and its bytes; `compress` deflates it (what is compressed

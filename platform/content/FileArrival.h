@@ -11,6 +11,8 @@ class FileArrival {
 public:
     using Wait = void (*)(const std::filesystem::path& file);
     static void SetWait(Wait wait);
+    // Whether files may still be arriving (a wait is set).
+    static bool Waits();
     // Returns once `file` is whole, or known never to come (then it reads as missing).
     static void AwaitWhole(const std::filesystem::path& file);
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "content/Archive.h"
+#include "content/FileArrival.h"
 #include "content/FileCheck.h"
 #include "content/ResourceRoot.h"
 #include "content/Sha256.h"
@@ -69,6 +69,7 @@ std::shared_ptr<const PackedStage> PackedStage::Check(std::unique_ptr<ArchiveRea
     std::shared_ptr<PackedStage> pack(new PackedStage);
     pack->file_ = Canonical(file);
     pack->archive_ = std::move(archive);
+    pack->arriving_ = FileArrival::Waits();
     if (error = pack->CheckMembers(); error.empty()) error = pack->CheckManifest();
     if (!error.empty()) return nullptr;
     std::lock_guard lock(openMutex);
@@ -154,12 +155,11 @@ std::string PackedStage::CheckManifest() {
     }
     for (const std::string& name : names_) {
         if (name == kManifestName) continue;
-        auto listed = manifest_.files.find(name);
-        if (listed == manifest_.files.end()) return "the member '" + Printable(name) + "' is not in its manifest";
+        if (!manifest_.files.count(name)) return "the member '" + Printable(name) + "' is not in its manifest";
+        // Members still arriving are checked as each is read.
         std::string bytes;
-        if (error = Read(name, bytes, kMaxPackedFile); !error.empty()) return Printable(name) + ": " + error;
-        if (Sha256Hex(bytes) != listed->second)
-            return Printable(name) + ": its bytes do not match the hash its manifest gives (the archive is damaged)";
+        if (!arriving_ && (error = Read(name, bytes, kMaxPackedFile), !error.empty()))
+            return Printable(name) + ": " + error;
     }
     for (const auto& [name, hash] : manifest_.files)
         if (!Has(name)) return "its manifest lists '" + Printable(name) + "', which it does not hold";
@@ -203,17 +203,36 @@ std::string PackedStage::Problem(std::string_view member, uint64_t maxBytes) con
 std::string PackedStage::Read(std::string_view member, std::string& bytes, uint64_t maxBytes) const {
     bytes.clear();
     if (std::string problem = Problem(member, maxBytes); !problem.empty()) return "cannot be read: " + problem;
+    if (arriving_) FileArrival::AwaitWhole(file_ / std::string(member));
     if (std::string error = archive_->Read(index_.find(member)->second, bytes); !error.empty())
         return "cannot be read: " + error;
+    if (member == kManifestName) return {};
+    // Whatever the archive's own checksums say, what runs is what the manifest names.
+    if (auto listed = manifest_.files.find(std::string(member)); listed == manifest_.files.end() || Sha256Hex(bytes) != listed->second) {
+        bytes.clear();
+        return "its bytes do not match the hash its manifest gives (the archive is damaged, or it came cut short)";
+    }
     return {};
+}
+
+std::unique_ptr<std::streambuf> PackedStage::OpenInPlace(std::string_view member) const {
+    auto it = index_.find(member);
+    return it == index_.end() ? nullptr : archive_->OpenInPlace(it->second);
 }
 
 std::unique_ptr<std::istream> OpenContentStream(const fs::path& file) {
     std::string member;
     if (auto pack = PackedStage::Containing(file, &member)) {
-        std::string bytes;
-        if (!pack->Read(member, bytes, kMaxPackedFile).empty()) return nullptr;
-        return std::make_unique<std::istringstream>(std::move(bytes), std::ios::binary);
+        // The pack stays open while the stream reads from it.
+        struct InPlace : std::istream {
+            InPlace(std::shared_ptr<const PackedStage> p, std::unique_ptr<std::streambuf> b)
+                : std::istream(b.get()), pack(std::move(p)), buffer(std::move(b)) {}
+            std::shared_ptr<const PackedStage> pack;
+            std::unique_ptr<std::streambuf> buffer;
+        };
+        std::unique_ptr<std::streambuf> buffer = pack->OpenInPlace(member);
+        if (!buffer) return nullptr;
+        return std::make_unique<InPlace>(std::move(pack), std::move(buffer));
     }
     auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
     if (!*in) return nullptr;

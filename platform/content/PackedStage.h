@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <streambuf>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +38,10 @@ std::string ManifestText(const PackManifest& manifest);
 // and the manifest. Opening one checks all of it before anything runs: each member's name stays
 // inside (no "..", absolute path, link or second member of one name), its size within the
 // limits, its bytes whole and matching the manifest's hash. A cut-short or damaged archive is
-// refused whole.
+// refused whole. Where files may still be arriving (FileArrival: the browser fills the archive
+// as it downloads), only its directory and manifest are checked at the start, and each member
+// is checked against its hash as it is read (after waiting for it): one that came damaged or
+// cut short is refused then, by its name, and the rest runs.
 //
 // The files of an open pack are named by its path followed by their names inside
 // ("/home/a/demo.toystage/Audio/start.wav"): no file on a disk has such a path, so one name
@@ -62,7 +66,10 @@ public:
     bool Has(std::string_view member) const;
     // As FileProblem and ReadWholeFile say it of a file on disk.
     std::string Problem(std::string_view member, uint64_t maxBytes) const;
+    // The member whole, and only when its bytes are the ones its manifest's hash names.
     std::string Read(std::string_view member, std::string& bytes, uint64_t maxBytes) const;
+    // The member's bytes where they lie, as far as they are read, unchecked (ArchiveReader's).
+    std::unique_ptr<std::streambuf> OpenInPlace(std::string_view member) const;
 
 private:
     PackedStage() = default;
@@ -76,10 +83,12 @@ private:
     std::map<std::string, size_t, std::less<>> index_;  // name: its entry
     std::vector<std::string> names_;
     PackManifest manifest_;
+    bool arriving_ = false;  // its members may still be on their way: each checked as read
 };
 
-// A content file opened for reading at offsets: the file on disk, or an open pack's member held
-// in memory. Null when it cannot be opened.
+// A content file opened for reading at offsets, for a look at its headers: the file on disk, or
+// an open pack's member read where it lies (unchecked: what is used whole goes through Read).
+// Null when it cannot be opened.
 std::unique_ptr<std::istream> OpenContentStream(const std::filesystem::path& file);
 // Whether `file` is a regular file on disk or a member of an open pack.
 bool IsContentFile(const std::filesystem::path& file);

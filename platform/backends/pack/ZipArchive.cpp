@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "content/Archive.h"
 
@@ -93,6 +95,91 @@ int CloseCursor(voidpf, voidpf stream) {
 }
 int NoError(voidpf, voidpf) { return 0; }
 
+// A member's bytes read where they lie in the archive, through a buffer: stored ones as they
+// are, deflated ones inflated from the start as far as they are read (a seek backwards starts
+// again; a seek forwards inflates what it passes over).
+class MemberBuf : public std::streambuf {
+public:
+    MemberBuf(const Source& source, uint64_t at, uint64_t packed, uint64_t size, bool deflated)
+        : source_(source), at_(at), packed_(packed), size_(size), deflated_(deflated) {}
+    ~MemberBuf() override {
+        if (inflating_) inflateEnd(&z_);
+    }
+
+protected:
+    int_type underflow() override {
+        const uint64_t pos = Position();
+        if (pos >= size_) return traits_type::eof();
+        const size_t n = Fill(pos);
+        start_ = pos;
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+        return n ? traits_type::to_int_type(buffer_[0]) : traits_type::eof();
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        const int64_t base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? int64_t(Position()) : int64_t(size_);
+        const int64_t to = base + int64_t(off);
+        if (to < 0 || uint64_t(to) > size_) return pos_type(off_type(-1));
+        if (uint64_t(to) >= start_ && uint64_t(to) <= start_ + uint64_t(egptr() - eback())) {
+            setg(eback(), eback() + (to - int64_t(start_)), egptr());
+        } else {
+            start_ = uint64_t(to);
+            setg(buffer_.data(), buffer_.data(), buffer_.data());
+        }
+        return pos_type(off_type(to));
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+
+private:
+    uint64_t Position() const { return start_ + uint64_t(gptr() - eback()); }
+
+    size_t Fill(uint64_t pos) {
+        const size_t n = size_t(std::min<uint64_t>(buffer_.size(), size_ - pos));
+        if (!deflated_) return source_.ReadAt(at_ + pos, buffer_.data(), n);
+        if (!inflating_ || inflated_ > pos) {
+            if (inflating_) inflateEnd(&z_);
+            z_ = {};
+            inflating_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+            read_ = inflated_ = 0;
+            if (!inflating_) return 0;
+        }
+        while (inflated_ < pos)
+            if (!Inflate(buffer_.data(), size_t(std::min<uint64_t>(buffer_.size(), pos - inflated_)))) return 0;
+        return Inflate(buffer_.data(), n);
+    }
+
+    // Up to `n` more bytes inflated into `to`; 0 at the end or where the data is broken.
+    size_t Inflate(char* to, size_t n) {
+        z_.next_out = reinterpret_cast<Bytef*>(to);
+        z_.avail_out = uInt(n);
+        while (z_.avail_out) {
+            if (!z_.avail_in) {
+                const size_t got = source_.ReadAt(at_ + read_, input_.data(),
+                                                  size_t(std::min<uint64_t>(input_.size(), packed_ - read_)));
+                if (!got) break;
+                read_ += got;
+                z_.next_in = input_.data();
+                z_.avail_in = uInt(got);
+            }
+            if (inflate(&z_, Z_NO_FLUSH) != Z_OK) break;
+        }
+        const size_t done = n - z_.avail_out;
+        inflated_ += done;
+        return done;
+    }
+
+    const Source& source_;
+    uint64_t at_, packed_, size_;
+    bool deflated_;
+    std::array<char, 16 << 10> buffer_{};
+    uint64_t start_ = 0;  // where buffer_ starts in the member
+    z_stream z_{};
+    bool inflating_ = false;
+    std::array<Bytef, 4 << 10> input_{};
+    uint64_t read_ = 0, inflated_ = 0;  // bytes of the member taken in and given out
+};
+
 class ZipReader : public ArchiveReader {
 public:
     static std::unique_ptr<ArchiveReader> Make(std::unique_ptr<Source> source, std::string& error) {
@@ -139,6 +226,22 @@ public:
         return why;
     }
 
+    std::unique_ptr<std::streambuf> OpenInPlace(size_t index) override {
+        std::lock_guard lock(mutex_);
+        if (index >= entries_.size()) return nullptr;
+        const ArchiveEntry& e = entries_[index];
+        if (e.encrypted || !e.knownMethod || e.link) return nullptr;
+        // Where its data starts: after its own header, whose length only that header tells.
+        if (!dataAt_[index]) {
+            unz64_file_pos pos = positions_[index];
+            if (unzGoToFilePos64(zip_, &pos) != UNZ_OK || unzOpenCurrentFile2(zip_, nullptr, nullptr, 1) != UNZ_OK)
+                return nullptr;
+            dataAt_[index] = unzGetCurrentFileZStreamPos64(zip_);
+            unzCloseCurrentFile(zip_);
+        }
+        return std::make_unique<MemberBuf>(*source_, *dataAt_[index], e.packedSize, e.size, !e.stored);
+    }
+
 private:
     explicit ZipReader(std::unique_ptr<Source> source) : source_(std::move(source)) {}
 
@@ -167,12 +270,14 @@ private:
             e.packedSize = info.compressed_size;
             e.encrypted = info.flag & 1;
             e.knownMethod = info.compression_method == 0 || info.compression_method == Z_DEFLATED;
+            e.stored = info.compression_method == 0;
             e.link = (info.version >> 8) == kUnixMaker && ((info.external_fa >> 16) & S_IFMT) == S_IFLNK;
             unz64_file_pos pos{};
             unzGetFilePos64(zip_, &pos);
             entries_.push_back(std::move(e));
             positions_.push_back(pos);
         }
+        dataAt_.resize(entries_.size());
         return true;
     }
 
@@ -180,6 +285,7 @@ private:
     unzFile zip_ = nullptr;
     std::vector<ArchiveEntry> entries_;
     std::vector<unz64_file_pos> positions_;
+    std::vector<std::optional<uint64_t>> dataAt_;  // where each member's data starts, once asked
     std::mutex mutex_;
 };
 

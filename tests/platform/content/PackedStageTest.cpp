@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "content/Archive.h"
+#include "content/FileArrival.h"
 #include "content/FileCheck.h"
 #include "content/PackedStage.h"
 #include "content/ResourceRoot.h"
@@ -159,6 +160,62 @@ TEST(PackedStage, RefusesEveryBrokenOrHostileArchiveAndSaysWhy) {
     }
     EXPECT_NE(Open(with({{"Audio/zeros.wav", zeros, true}})).find("more than 100 to 1: refused as an archive bomb"),
               std::string::npos);
+}
+
+// Where files arrive over a network, a pack opens on its directory and manifest alone, each
+// member waited for and checked against its hash as it is read: one damaged is refused by its
+// name and the others read.
+TEST(PackedStage, WhileArrivingEachMemberIsCheckedAsItIsRead) {
+    static std::vector<std::string> awaited;
+    awaited.clear();
+    FileArrival::SetWait([](const std::filesystem::path& f) { awaited.push_back(f.generic_string()); });
+    Files damaged = GoodFiles();
+    damaged.push_back({"Image/a.png", "picture", false});
+    Files listed = damaged;
+    damaged[1].bytes[0] = 'b';
+    std::string error;
+    auto pack = PackedStage::FromBytes(Packed(damaged, kPackFormat, &listed), "/nowhere/t.toystage", error);
+    ASSERT_TRUE(pack) << error;
+    std::string bytes;
+    EXPECT_EQ(pack->Read("Image/a.png", bytes, kMaxPackedFile), "");
+    EXPECT_EQ(bytes, "picture");
+    EXPECT_EQ(pack->Read("Audio/a.wav", bytes, kMaxPackedFile),
+              "its bytes do not match the hash its manifest gives (the archive is damaged, or it came cut short)");
+    EXPECT_EQ(bytes, "");
+    FileArrival::SetWait(nullptr);
+    EXPECT_EQ(awaited, (std::vector<std::string>{"/nowhere/t.toystage/manifest.json", "/nowhere/t.toystage/Image/a.png",
+                                                 "/nowhere/t.toystage/Audio/a.wav"}));
+}
+
+// A look at a member's header reads it where it lies: stored or deflated, at any offset, back
+// and forth, the end where its size says.
+TEST(PackedStage, AMemberReadsInPlaceAtAnyOffset) {
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += std::to_string(i) + ",";
+    Files files = GoodFiles();
+    files.push_back({"Audio/big.wav", big, true});
+    files.push_back({"Image/big.png", big, false});
+    std::string error;
+    auto pack = PackedStage::FromBytes(Packed(files), "/nowhere/t.toystage", error);
+    ASSERT_TRUE(pack) << error;
+    for (const char* name : {"/nowhere/t.toystage/Audio/big.wav", "/nowhere/t.toystage/Image/big.png"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<std::istream> in = OpenContentStream(name);
+        ASSERT_TRUE(in);
+        in->seekg(0, std::ios::end);
+        EXPECT_EQ(size_t(in->tellg()), big.size());
+        for (size_t at : {size_t(400000), size_t(5), big.size() - 7, size_t(70000)}) {
+            std::string got(7, '\0');
+            in->clear();
+            in->seekg(std::streamoff(at));
+            in->read(got.data(), 7);
+            EXPECT_EQ(got, big.substr(at, 7)) << at;
+        }
+        in->seekg(std::streamoff(big.size() - 3));
+        std::string end(10, '\0');
+        in->read(end.data(), 10);
+        EXPECT_EQ(in->gcount(), 3);
+    }
 }
 
 TEST(PackedStage, AFileOnDiskThatIsNoArchiveSaysSo) {
