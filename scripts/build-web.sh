@@ -117,6 +117,17 @@ build/tools/toystage-assets app/web/icons.json build-web-cmake/icons >/dev/null
 node app/web/precompress.mjs "$out"
 rm -rf build-web
 mv "$out" build-web
-# The demo packed as a player gets any stage: the page opens it with ?stage=demo.toystage.
-build/toystage pack stages/demo -o build-web/demo.toystage >/dev/null
+# The demo packed as a player gets any stage, from its files as encoded for a phone (the list's
+# names, hashed apart): the page opens it with ?stage=demo.toystage.
+encoded=build-web-cmake/encoded-stage
+rm -rf "$encoded"
+/usr/bin/python3 - build-web "$(cat build-web-cmake/pack/manifest-name)" "$encoded" <<'EOF'
+import json, pathlib, shutil, sys
+out, listed, folder = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3])
+for f in json.loads((out / listed).read_text())["files"]:
+    if f["path"].startswith("/stage/"):
+        (folder / f["path"][7:]).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(out / f["url"], folder / f["path"][7:])
+EOF
+build/toystage pack "$encoded" -o build-web/demo.toystage >/dev/null
 echo "built build-web/ ($(du -sh build-web | cut -f1)); serve it with scripts/serve-web.sh"

@@ -16,15 +16,10 @@ mergeInto(LibraryManager.library, {
     FS.syncfs(true, err => {
       if (err) console.warn("toystage: the stored settings cannot be read (" + err + "); the defaults apply");
       performance.mark("toystage: settings read");
-      // A packed stage the page hands over (a link, a picked or dropped file, one kept from
-      // before), whole, or the demo stage's folder.
-      const start = file => Module.ccall("toystage_start", null, ["string"], [file]);
-      (Module.stageBytes ? Module.stageBytes() : Promise.resolve(null)).then(bytes => {
-        if (!bytes) return start("");
-        try { FS.mkdir("/packs"); } catch (e) { /* there already */ }
-        FS.writeFile("/packs/opened.toystage", bytes);
-        start("/packs/opened.toystage");
-      }, err => Module.onAbort(err.message));
+      // A packed stage the page put in the file system (a link's, arriving; a picked or
+      // dropped file, or one kept from before, whole), or "" for the demo stage's folder.
+      (Module.stageFile ? Module.stageFile() : Promise.resolve(""))
+        .then(file => Module.ccall("toystage_start", null, ["string"], [file]), err => Module.onAbort(err.message));
     });
   },
 

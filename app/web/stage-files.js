@@ -7,10 +7,15 @@
 // first frame. A file the program must read whole before it has arrived is fetched there and
 // then: the frame waits for it. A file that does not arrive is reported once with its path and
 // is missing, as a file missing from the stage's folder is.
+//
+// A packed stage opened in place of the demo (`pack`, see PackLink) takes the place of the
+// list's stage files; its members are entries of the same kind, parts of one file in the file
+// system (`file`, at `at`), fetched as parts of the pack's link.
 class StageFiles {
-  constructor(listUrl, progress) {
+  constructor(listUrl, progress, pack) {
     this.listUrl = listUrl;
     this.progress = progress || (() => {});
+    this.pack = pack || null;  // { link: a PackLink, or null for a pack the page has whole }
     this.byPath = new Map();  // path -> { entry, state: "head" | "coming" | "whole" | "failed", data }
     this.fs = null;
     this.awaited = [];  // [path, ms after navigation] of each file the program waited for
@@ -22,13 +27,18 @@ class StageFiles {
     const res = await fetch(this.listUrl);
     if (!res.ok) throw new Error(this.listUrl + " did not load (" + res.status + ")");
     this.list = (await res.json()).files;
+    if (this.pack) {
+      this.list = this.list.filter(e => !e.path.startsWith("/stage/"));
+      if (this.pack.link) this.list = this.list.concat(await this.pack.link.entries());
+    }
     for (const entry of this.list) this.byPath.set(entry.path, { entry, state: entry.head ? "head" : "coming" });
     const needed = this.list.filter(e => !e.head);
     const total = needed.reduce((n, e) => n + e.size, 0) || 1;
     let done = 0;
     await this.each(needed, 6, async entry => {
       const f = this.byPath.get(entry.path);
-      f.data = await this.fetchOne(entry).catch(e => { this.fail(entry, e.message); return null; });
+      f.data = entry.data || await this.fetchOne(entry).catch(e => { this.fail(entry, e.message); return null; });
+      delete entry.data;
       done += entry.size;
       this.progress(done / total);
     });
@@ -37,22 +47,36 @@ class StageFiles {
   // Into the file system (once the program's runtime has one): the whole files and the heads.
   place(fs) {
     this.fs = fs;
+    const sized = new Set();
     for (const [path, f] of this.byPath) {
-      this.makeFolder(path);
+      const e = f.entry;
+      this.makeFolder(e.file || path);
+      if (e.file && !sized.has(e.file)) {  // a pack's file: its size first, its parts as they come
+        sized.add(e.file);
+        fs.close(fs.open(e.file, "w"));
+        fs.truncate(e.file, e.fileSize);
+      }
       if (f.state === "coming" && f.data) {
-        fs.writeFile(path, f.data);
+        this.write(e, f.data);
         f.state = "whole";
         f.data = null;
       } else if (f.state === "head") {
-        const s = fs.open(path, "w");
-        for (const [at, b64] of f.entry.head) {
-          const bytes = Uint8Array.from(atob(b64), c => c.charCodeAt(0));
+        const s = fs.open(e.file || path, e.file ? "r+" : "w");
+        for (const [at, piece] of e.head) {
+          const bytes = typeof piece === "string" ? Uint8Array.from(atob(piece), c => c.charCodeAt(0)) : piece;
           fs.write(s, bytes, 0, bytes.length, at);
         }
         fs.close(s);
-        fs.truncate(path, f.entry.size);  // the headers' readers look at the size (the end)
+        if (!e.file) fs.truncate(path, e.size);  // the headers' readers look at the size (the end)
       }
     }
+  }
+
+  write(entry, data) {
+    if (!entry.file) return this.fs.writeFile(entry.path, data);
+    const s = this.fs.open(entry.file, "r+");
+    this.fs.write(s, data, 0, data.length, entry.at);
+    this.fs.close(s);
   }
 
   // The rest, in the list's order, two at a time.
@@ -73,13 +97,14 @@ class StageFiles {
     const xhr = new XMLHttpRequest();
     xhr.open("GET", f.entry.url, false);
     xhr.overrideMimeType("text/plain; charset=x-user-defined");  // the bytes, as a synchronous request allows
+    if (f.entry.file) xhr.setRequestHeader("Range", PackLink.range(f.entry));
     try {
       xhr.send();
     } catch (e) {
       this.fail(f.entry, e.message || "the connection failed");
       return;
     }
-    if (xhr.status !== 200) {
+    if (xhr.status !== (f.entry.file ? 206 : 200)) {
       this.fail(f.entry, "the server answered " + xhr.status);
       return;
     }
@@ -97,7 +122,7 @@ class StageFiles {
     const f = this.byPath.get(path);
     if (f.state === "whole" || f.state === "failed") return;
     if (this.fs) {
-      this.fs.writeFile(path, data);
+      this.write(f.entry, data);
       f.state = "whole";
     } else {
       f.data = data;
@@ -110,14 +135,16 @@ class StageFiles {
     if (f.state === "failed") return;
     f.state = "failed";
     f.data = null;
-    if (this.fs) try { this.fs.unlink(entry.path); } catch (e) { /* not placed */ }
+    this.failed = true;
+    // A pack's member stays as far as it came, and its hash refuses it.
+    if (this.fs && !entry.file) try { this.fs.unlink(entry.path); } catch (e) { /* not placed */ }
     console.error("toystage: " + entry.path.replace(/^\/stage\//, "") + " did not download (" + why +
                   "); the stage goes on without it");
   }
 
   async fetchOne(entry) {
-    const res = await fetch(entry.url);
-    if (!res.ok) throw new Error("the server answered " + res.status);
+    const res = await fetch(entry.url, entry.file ? { headers: { Range: PackLink.range(entry) } } : {});
+    if (res.status !== (entry.file ? 206 : 200)) throw new Error("the server answered " + res.status);
     const data = new Uint8Array(await res.arrayBuffer());
     if (data.length !== entry.size) throw new Error("it came cut short (" + data.length + " of " + entry.size + " bytes)");
     return data;
@@ -137,6 +164,263 @@ class StageFiles {
     }
   }
 }
+
+// A packed stage read from its link in parts (HTTP Range), so that it starts as the demo does:
+// the end of the file first (the zip directory, and stage.json beside it), then in one go, as
+// several parts of one request each, the members the start reads whole (text, anything
+// deflated) and the few bytes of every other member that the stage's loading reads (its header
+// in the archive and its file's headers, found as pack_stage.py finds them for the demo's
+// files); then StageFiles fetches the rest in the road's order, a member at a time. Each member
+// is checked against its manifest's hash by the program as it is read. A server that answers
+// with the whole file (no Range) has it taken as it comes; a site that does not let this page
+// ask for parts has that said, and the whole file fetched.
+class PackLink {
+  constructor(url, file, say) {
+    this.url = url;
+    this.file = file;  // where it goes in the file system
+    this.say = say || (() => {});
+  }
+
+  static range(entry) { return "bytes=" + entry.at + "-" + (entry.at + entry.size - 1); }
+
+  async entries() {
+    let res;
+    try {
+      res = await fetch(this.url, { headers: { Range: "bytes=-" + PackLink.TAIL } });
+    } catch (e) {
+      return this.whole(" does not let this page ask for parts of its files (Range)");
+    }
+    if (res.status === 200) return this.whole("", res);
+    if (res.status !== 206) throw new Error("the stage at " + this.url + " cannot be fetched (HTTP " + res.status + ")");
+    const told = /^bytes (\d+)-(\d+)\/(\d+)$/.exec(res.headers.get("Content-Range") || "");
+    if (!told) return this.whole(" does not let this page read which part of its files it sends (Content-Range)");
+    this.size = Number(told[3]);
+    this.pieces = [[Number(told[1]), new Uint8Array(await res.arrayBuffer())]];
+    const members = await this.directory();
+    if (!members) return this.whole("");
+    return this.members(members);
+  }
+
+  // The whole file, as a plain download: the page says why when a site allows no parts.
+  async whole(why, res) {
+    const from = new URL(this.url, location.href).origin;
+    if (why) {
+      this.say("Loading the whole stage: " + from + why);
+      console.warn("toystage: " + from + why + "; the stage at " + this.url + " is fetched whole before it starts");
+    }
+    try {
+      res = res || await fetch(this.url);
+    } catch (e) {
+      // A browser says no more of a site that does not let this page read its files than of a
+      // failed connection: the other site is named, and what it has to allow.
+      if (from !== location.origin)
+        throw new Error("the stage at " + this.url + " cannot be fetched: " + from + " is another site, and either it cannot be " +
+                        "reached or it does not let other sites' pages read its files (Access-Control-Allow-Origin)");
+      throw new Error("the stage at " + this.url + " cannot be fetched (" + e.message + ")");
+    }
+    if (!res.ok) throw new Error("the stage at " + this.url + " cannot be fetched (HTTP " + res.status + ")");
+    const data = new Uint8Array(await res.arrayBuffer());
+    return [{ path: this.file, url: this.url, size: data.length, data }];
+  }
+
+  // The bytes from `at`, `n` of them, where a piece fetched holds them all; else null.
+  bytes(at, n) {
+    for (const [from, data] of this.pieces)
+      if (at >= from && at + n <= from + data.length) return data.subarray(at - from, at + n - from);
+    return null;
+  }
+
+  // The central directory's members, [{name, method, at, size}] by their place in the file;
+  // null where this reader cannot follow it (ZIP64, or a directory that does not add up): the
+  // program then reads the whole file and says what is wrong with it.
+  async directory() {
+    const [tailAt, tail] = this.pieces[0];
+    const view = new DataView(tail.buffer, tail.byteOffset, tail.byteLength);
+    let end = -1;
+    for (let i = tail.length - 22; i >= 0 && end < 0; --i) if (view.getUint32(i, true) === 0x06054b50) end = i;
+    if (end < 0) return null;
+    const count = view.getUint16(end + 10, true), dirSize = view.getUint32(end + 12, true), dirAt = view.getUint32(end + 16, true);
+    if (count === 0xffff || dirAt === 0xffffffff || dirAt + dirSize > tailAt + end) return null;
+    if (dirAt < tailAt) this.pieces.push(...await this.fetchParts([[dirAt, tailAt - 1]]));
+    const dir = this.bytes(dirAt, dirSize);
+    if (!dir) return null;
+    const d = new DataView(dir.buffer, dir.byteOffset, dir.byteLength);
+    const members = [];
+    for (let i = 0, at = 0; i < count; ++i) {
+      if (at + 46 > dir.length || d.getUint32(at, true) !== 0x02014b50) return null;
+      const nameLength = d.getUint16(at + 28, true);
+      members.push({ name: new TextDecoder().decode(dir.subarray(at + 46, at + 46 + nameLength)), method: d.getUint16(at + 10, true),
+                     packed: d.getUint32(at + 20, true), at: d.getUint32(at + 42, true) });
+      at += 46 + nameLength + d.getUint16(at + 30, true) + d.getUint16(at + 32, true);
+    }
+    members.sort((a, b) => a.at - b.at);
+    members.forEach((m, i) => { m.size = (i + 1 < members.length ? members[i + 1].at : dirAt) - m.at; });
+    this.dirAt = dirAt;
+    return members.some(m => m.size < 30 + m.packed) ? null : members;
+  }
+
+  async members(members) {
+    const kind = m => m.method === 0 && PackLink.HEADS[m.name.toLowerCase().split(".").pop()];
+    // The members read whole at the start come with a first look at the others'; a longer
+    // look where that did not reach their headers; past that, the whole member.
+    const wanted = members.filter(m => !kind(m)).map(m => [m.at, m.at + m.size - 1]);
+    const heads = new Map();
+    let left = members.filter(kind);
+    for (const times of [1, 16]) {
+      for (const m of left) {
+        const k = kind(m), end = m.at + m.size;
+        wanted.push([m.at, Math.min(end, m.at + 30 + 2 * m.name.length + 64 + k.look * times) - 1]);
+        if (k.tail) wanted.push([Math.max(m.at, end - k.tail * times), end - 1]);
+      }
+      this.pieces.push(...await this.fetchParts(wanted.splice(0)));
+      for (const m of left) {
+        const h = this.head(m, kind(m));
+        if (h) heads.set(m, h);
+      }
+      left = left.filter(m => !heads.has(m));
+    }
+    this.pieces.push(...await this.fetchParts(left.map(m => [m.at, m.at + m.size - 1])));
+    const entry = m => {
+      const e = { path: this.file + "/" + m.name, url: this.url, file: this.file, fileSize: this.size, at: m.at, size: m.size };
+      if (heads.has(m)) e.head = heads.get(m);
+      else e.data = this.bytes(m.at, m.size);
+      return e;
+    };
+    // The directory and the end of the file, and the members in the order the native decode
+    // ahead goes: what the start reads whole, sounds (a press plays one at once), videos, then
+    // pictures, the smallest first.
+    const rank = m => !heads.has(m) ? 0 : kind(m).rank;
+    const list = [{ path: this.file + ":directory", url: this.url, file: this.file, fileSize: this.size, at: this.dirAt,
+                    size: this.size - this.dirAt, data: this.bytes(this.dirAt, this.size - this.dirAt) }];
+    return list.concat(members.sort((a, b) => rank(a) - rank(b) || a.size - b.size || a.at - b.at).map(entry));
+  }
+
+  // The pieces of member `m` that a look at its headers reads, from what has been fetched:
+  // its header in the archive and its file's headers; null where they are not all there.
+  head(m, kind) {
+    const local = this.bytes(m.at, 30);
+    if (!local) return null;
+    const lv = new DataView(local.buffer, local.byteOffset, 30);
+    if (lv.getUint32(0, true) !== 0x04034b50) return null;
+    const dataAt = m.at + 30 + lv.getUint16(26, true) + lv.getUint16(28, true);
+    const size = m.packed;
+    if (dataAt + size > m.at + m.size) return null;
+    const prefix = this.run(dataAt, dataAt + size, true), tail = kind.tail ? this.run(dataAt, dataAt + size, false) : null;
+    if (!prefix || (kind.tail && !tail)) return null;
+    const pieces = kind.pieces(prefix, tail, size);
+    if (!pieces) return null;
+    const out = [[m.at, this.bytes(m.at, dataAt - m.at)]];
+    for (const [at, n] of pieces) out.push([dataAt + at, this.bytes(dataAt + at, n)]);
+    return out.every(([, b]) => b) ? out : null;
+  }
+
+  // The longest run fetched of the bytes [from, to): from its start, or up to its end.
+  run(from, to, start) {
+    const at = start ? from : to - 1;
+    for (const [p, data] of this.pieces)
+      if (at >= p && at < p + data.length)
+        return start ? data.subarray(from - p, Math.min(to - p, data.length)) : data.subarray(Math.max(0, from - p), to - p);
+    return null;
+  }
+
+  // `wanted` ([first, last] byte pairs), as [[first, bytes]]: near ones joined, several parts
+  // to a request; one by one where a server sends only one part of what was asked.
+  async fetchParts(wanted) {
+    wanted = wanted.filter(([a, b]) => b >= a && !this.bytes(a, b - a + 1)).sort((x, y) => x[0] - y[0]);
+    const joined = [];
+    for (const [a, b] of wanted) {
+      const last = joined[joined.length - 1];
+      if (last && a <= last[1] + PackLink.JOIN) last[1] = Math.max(last[1], b);
+      else joined.push([a, b]);
+    }
+    const batches = [];
+    for (let i = 0; i < joined.length; i += PackLink.PARTS) batches.push(joined.slice(i, i + PackLink.PARTS));
+    const got = [];
+    await Promise.all(batches.map(async batch => {
+      const res = await fetch(this.url, { headers: { Range: "bytes=" + batch.map(([a, b]) => a + "-" + b).join(",") } });
+      const body = new Uint8Array(await res.arrayBuffer());
+      if (res.status === 200 && body.length === this.size) {
+        got.push([0, body]);
+        return;
+      }
+      if (res.status !== 206) throw new Error("the stage at " + this.url + " cannot be fetched (HTTP " + res.status + ")");
+      const boundary = /multipart\/byteranges;\s*boundary="?([^";]+)"?/i.exec(res.headers.get("Content-Type") || "");
+      const parts = boundary ? PackLink.multipart(body, boundary[1]) : [[Number(/^bytes (\d+)-/.exec(res.headers.get("Content-Range") || "")?.[1]), body]];
+      got.push(...parts);
+      const has = (a, b) => parts.some(([from, data]) => a >= from && b < from + data.length);
+      for (const [a, b] of batch.filter(([a, b]) => !has(a, b))) got.push(...await this.fetchParts([[a, b]]));
+    }));
+    return got;
+  }
+
+  // The parts of a multipart/byteranges body: [[first, bytes]].
+  static multipart(body, boundary) {
+    const parts = [];
+    const text = new TextDecoder("latin1");
+    let at = 0;
+    for (;;) {
+      const headers = PackLink.find(body, "\r\n\r\n", at);
+      if (headers < 0) break;
+      const range = /Content-Range:\s*bytes (\d+)-(\d+)\//i.exec(text.decode(body.subarray(at, headers)));
+      if (!range) break;
+      const from = headers + 4, n = Number(range[2]) - Number(range[1]) + 1;
+      parts.push([Number(range[1]), body.subarray(from, from + n)]);
+      at = from + n;
+    }
+    return parts;
+  }
+
+  static find(body, what, from) {
+    const first = what.charCodeAt(0);
+    for (let i = body.indexOf(first, from); i >= 0; i = body.indexOf(first, i + 1)) {
+      let j = 1;
+      while (j < what.length && body[i + j] === what.charCodeAt(j)) ++j;
+      if (j === what.length) return i;
+    }
+    return -1;
+  }
+}
+PackLink.TAIL = 131072;  // bytes of the end asked for first: the directory, and stage.json before it
+PackLink.JOIN = 512;     // parts this near are asked for as one
+PackLink.PARTS = 60;     // parts to a request
+// What the loading reads of each kind of file kept stored (as pack_stage.py's head() gives it
+// for the demo's files), as [offset, length] pairs within it, from the bytes of its start and of
+// its end that were fetched: null where they do not reach. `look` and `tail` are the bytes of
+// its start and its end the first look fetches.
+PackLink.HEADS = {
+  png: { rank: 3, look: 64, pieces: (p, t, size) => p.length >= Math.min(64, size) ? [[0, Math.min(64, size)]] : null },
+  jpg: { rank: 3, look: 1024, pieces: p => PackLink.jpeg(p) },
+  jpeg: { rank: 3, look: 1024, pieces: p => PackLink.jpeg(p) },
+  ogg: { rank: 1, look: 128, tail: 4608, pieces: (p, t, size) => {
+    if (p.length < 27 || p.length < 27 + p[26]) return null;
+    const first = 27 + p[26] + p.subarray(27, 27 + p[26]).reduce((a, b) => a + b, 0);
+    let last = -1;
+    for (let i = t.length - 27; i >= 0 && last < 0; --i)
+      if (t[i] === 0x4f && t[i + 1] === 0x67 && t[i + 2] === 0x67 && t[i + 3] === 0x53) last = i;
+    if (first > p.length || last < 0 || last + 27 + t[last + 26] > t.length) return null;
+    return [[0, first], [size - t.length + last, 27 + t[last + 26]]];
+  } },
+  mp4: { rank: 2, look: 8192, pieces: p => PackLink.mp4(p) },
+  mov: { rank: 2, look: 8192, pieces: p => PackLink.mp4(p) },
+};
+PackLink.jpeg = p => {
+  for (let at = 2; at + 4 <= p.length && p[at] === 0xff;) {
+    const marker = p[at + 1], size = (p[at + 2] << 8) | p[at + 3];
+    if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) return at + 2 + size <= p.length ? [[0, at + 2 + size]] : null;
+    at += 2 + size;
+  }
+  return null;
+};
+PackLink.mp4 = p => {
+  const v = new DataView(p.buffer, p.byteOffset, p.byteLength);
+  for (let at = 0; at + 8 <= p.length;) {
+    const size = v.getUint32(at), type = String.fromCharCode(...p.subarray(at + 4, at + 8));
+    if (type === "mdat") return at + 16 <= p.length ? [[0, at + 16]] : null;
+    if (size < 8) return null;
+    at += size;
+  }
+  return null;
+};
 
 // A small busy mark in a corner that shows when the page has drawn no frame for 150 ms (a frame
 // waiting for a file): the browser's compositor runs its animation on its own, so it shows

@@ -22,6 +22,7 @@ constexpr double kSeekAhead = 1;       // seconds: a jump forward further than t
 
 std::shared_ptr<VideoClip> ProbeVideoFile(const std::filesystem::path& file, std::string& error) {
     PictureReader reader;
+    reader.LookOnly();
     if (!reader.Open(file, 1, error)) return nullptr;
     auto clip = std::make_shared<VideoClip>();
     clip->file = file;

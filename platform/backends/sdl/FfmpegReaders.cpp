@@ -13,6 +13,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 
 #include "backends/sdl/PcmClip.h"
 #include "content/PackedStage.h"
@@ -39,21 +40,25 @@ StreamReader::~StreamReader() {
     avio_context_free(&io_);
 }
 
-// A member of a packed stage is read from memory through FFmpeg's own I/O callbacks.
+// A member of a packed stage is read through FFmpeg's own I/O callbacks: whole from memory, or,
+// for a look at its headers, where it lies in the pack.
 bool StreamReader::OpenHeld(std::string& error) {
+    held_->seekg(0, std::ios::end);
+    heldSize_ = int64_t(held_->tellg());
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
     static constexpr auto read = [](void* opaque, uint8_t* to, int n) -> int {
         auto* self = static_cast<StreamReader*>(opaque);
-        const int64_t left = int64_t(self->held_.size()) - self->heldAt_;
-        if (left <= 0) return AVERROR_EOF;
-        n = int(std::min<int64_t>(n, left));
-        std::memcpy(to, self->held_.data() + self->heldAt_, size_t(n));
-        self->heldAt_ += n;
-        return n;
+        self->held_->clear();
+        self->held_->seekg(self->heldAt_);
+        self->held_->read(reinterpret_cast<char*>(to), n);
+        const int got = int(self->held_->gcount());
+        if (got <= 0) return AVERROR_EOF;
+        self->heldAt_ += got;
+        return got;
     };
     static constexpr auto seek = [](void* opaque, int64_t offset, int whence) -> int64_t {
         auto* self = static_cast<StreamReader*>(opaque);
-        const int64_t size = int64_t(self->held_.size());
+        const int64_t size = self->heldSize_;
         if (whence & AVSEEK_SIZE) return size;
         const int64_t base = (whence & 3) == SEEK_CUR ? self->heldAt_ : (whence & 3) == SEEK_END ? size : 0;
         if (base + offset < 0 || base + offset > size) return AVERROR(EINVAL);
@@ -76,7 +81,13 @@ bool StreamReader::OpenStream(const std::filesystem::path& file, int kind, int t
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     std::string member;
     if (auto pack = PackedStage::Containing(file, &member)) {
-        if (error = pack->Read(member, held_, kMaxPackedFile); !error.empty() || !OpenHeld(error)) return false;
+        std::string bytes;
+        if (lookOnly_)
+            held_ = OpenContentStream(file);
+        else if (error = pack->Read(member, bytes, kMaxPackedFile); error.empty())
+            held_ = std::make_unique<std::istringstream>(std::move(bytes), std::ios::binary);
+        if (!held_ && error.empty()) error = "cannot be read";
+        if (!held_ || !OpenHeld(error)) return false;
     }
     int r = avformat_open_input(&format_, file.c_str(), nullptr, nullptr);
     if (r >= 0) r = avformat_find_stream_info(format_, nullptr);

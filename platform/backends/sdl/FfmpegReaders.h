@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ public:
     ~StreamReader();
     StreamReader(const StreamReader&) = delete;
     StreamReader& operator=(const StreamReader&) = delete;
+    // Only a look at the file's headers follows: a packed stage's member is read where it lies,
+    // neither waited for whole nor checked against its hash.
+    void LookOnly() { lookOnly_ = true; }
 
 protected:
     // `kind` is an AVMediaType. False, with `error` set, when the file or the stream cannot
@@ -49,9 +54,10 @@ private:
 protected:
 
     AVFormatContext* format_ = nullptr;
-    AVIOContext* io_ = nullptr;  // a packed stage's member: read from `held_` in memory
-    std::string held_;
-    int64_t heldAt_ = 0;
+    AVIOContext* io_ = nullptr;  // a packed stage's member: read from `held_`
+    std::unique_ptr<std::istream> held_;
+    int64_t heldAt_ = 0, heldSize_ = 0;
+    bool lookOnly_ = false;
     AVCodecContext* codec_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
