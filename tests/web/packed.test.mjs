@@ -1,20 +1,85 @@
 // A packed stage (toystage pack) opened by the page from a link or a picked file: it runs, the
 // page says whose stage it is and which version, the start lists it to open again, and one that
-// does not arrive whole never runs.
+// does not arrive whole never runs. By its link it is read in parts as it is needed; a member
+// whose bytes are not the ones its manifest names is refused by its name.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { serve } from "../../scripts/serve-web.mjs";
-import { BUILD, DEVICES, open, running, until } from "./drive.mjs";
+import { BUILD, DEVICES, open, openAndTransform, running, until } from "./drive.mjs";
 import { browser, site } from "./served.mjs";
 
+// Bytes of the pack's answers that had come when the first frame was drawn.
+const packBytesBefore = page => page.evaluate(() => performance.getEntriesByType("resource")
+  .filter(e => e.name.includes(".toystage") && e.responseEnd <= window.toystage.firstFrameAt)
+  .reduce((n, e) => n + e.encodedBodySize, 0));
 
-test("a packed stage opens from a link, and the page says whose stage and which version", async () => {
+test("a packed stage opens from a link having downloaded a small part of it, the page says whose stage and which version, and its road starts", async () => {
   const { page, problems } = await open(browser, site.url + "?stage=demo.toystage", DEVICES[0]);
   assert.deepEqual(await page.evaluate(() => window.toystage.about), { name: "Demo stage", author: "toystage", version: "1.0" });
   assert.equal(await page.$eval("#about", e => !e.hidden && e.textContent), "Demo stage by toystage, version 1.0");
-  await until(page, "Morvane.morvaneState", "beforeEnter");
+  const before = await packBytesBefore(page), whole = statSync(BUILD + "demo.toystage").size;
+  assert.ok(before > 0 && before < whole / 3, `${before} of its ${whole} bytes before the first frame`);
+  await openAndTransform(page, 30000);  // the video, read whole from the pack
   assert.deepEqual(problems, []);
   await page.browserContext().close();
+});
+
+// The CRC-32 of zip archives, so that only the manifest's hash can tell the bytes changed.
+function crc32(bytes) {
+  let c = ~0;
+  for (const b of bytes) {
+    c ^= b;
+    for (let k = 0; k < 8; ++k) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+  }
+  return ~c >>> 0;
+}
+
+test("a member whose bytes were changed on the server is refused by its name, and the rest runs", async () => {
+  const zip = readFileSync(BUILD + "demo.toystage");
+  const name = "Image/UI/Sound.png";
+  const dir = zip.indexOf(Buffer.from(name), zip.length - 131072) - 46;
+  assert.equal(zip.readUInt32LE(dir), 0x02014b50);
+  const at = zip.readUInt32LE(dir + 42), size = zip.readUInt32LE(dir + 20);
+  const data = at + 30 + zip.readUInt16LE(at + 26) + zip.readUInt16LE(at + 28);
+  zip[data + size - 20] ^= 0xff;  // within its last pixels
+  const crc = crc32(zip.subarray(data, data + size));
+  zip.writeUInt32LE(crc, at + 14);
+  zip.writeUInt32LE(crc, dir + 16);
+  const folder = mkdtempSync(join(tmpdir(), "toystage-pack-"));
+  writeFileSync(join(folder, "changed.toystage"), zip);
+  const other = await serve(folder, 0, "127.0.0.1", { allowOrigin: "*" });  // another site's, in parts
+  try {
+    const { page, problems } = await open(browser, site.url + "?stage=" + encodeURIComponent(other.url + "changed.toystage"), DEVICES[0]);
+    await until(page, "Morvane.morvaneState", "beforeEnter");
+    assert.equal(problems.length, 1, problems.join("\n"));
+    assert.match(problems[0], /changed\.toystage\/Image\/UI\/Sound\.png.*its bytes do not match the hash its manifest gives/);
+    await page.browserContext().close();
+  } finally {
+    other.server.close();
+    rmSync(folder, { recursive: true });
+  }
+});
+
+test("a packed stage opens whole from a server that sends no parts, and from a site that lets pages read it but not ask for parts, which the page names", async () => {
+  for (const [options, says] of [[{ ranges: false }, null], [{ allowOrigin: "*", exposeRanges: false }, true]]) {
+    const other = await serve(BUILD, 0, "127.0.0.1", options);
+    try {
+      const from = options.allowOrigin ? site.url + "?stage=" + encodeURIComponent(other.url + "demo.toystage") : other.url + "?stage=demo.toystage";
+      const warnings = [];
+      const { page, problems } = await open(browser, from, DEVICES[0], { before: p => p.on("console", m => ["warn", "warning"].includes(m.type()) && warnings.push(m.text())) });
+      assert.equal((await page.evaluate(() => window.toystage.about)).name, "Demo stage");
+      await until(page, "Morvane.morvaneState", "beforeEnter");
+      // The browser itself tells of the parts it was not let ask for.
+      assert.deepEqual(problems.filter(p => !says || !/CORS policy: Request header field range|net::ERR_FAILED|^request: /.test(p)), []);
+      if (says) assert.ok(warnings.some(w => /does not let this page ask for parts of its files \(Range\)/.test(w)), warnings.join("\n"));
+      await page.browserContext().close();
+    } finally {
+      other.server.close();
+    }
+  }
 });
 
 test("a packed stage cut short, or not there, never runs and the page says why", async () => {
