@@ -103,7 +103,7 @@ TEST(DecodeAhead, TheFrameThreadWaitsForTheFileAThreadIsAtAndDecodesWhatNoneStar
     EXPECT_EQ(laterRuns, 0);
 }
 
-TEST(DecodeAhead, FilesDecodeOnceInTheirOrderUntilTheBudgetIsSpent) {
+TEST(DecodeAhead, FilesDecodeOnceInTheirOrderWhileTheBudgetIsNotHeld) {
     std::vector<int> order;
     auto ahead = std::make_unique<DecodeAhead>(1, 10);
     const auto job = [&](int v) -> DecodeAhead::Job {
@@ -113,11 +113,16 @@ TEST(DecodeAhead, FilesDecodeOnceInTheirOrderUntilTheBudgetIsSpent) {
     ahead->Add({{"b", job(5)}, {"known", job(6)}});
     Drain(*ahead, 1);
     EXPECT_EQ(ahead->Take<Number>("a")->value, 1);
-    EXPECT_EQ(ahead->Take<Number>("b")->value, 2);  // 12 bytes: the budget of 10 is spent
+    EXPECT_EQ(ahead->Take<Number>("b")->value, 2);  // 12 bytes were held: over the budget of 10
     EXPECT_FALSE(ahead->Take<Number>("known"));
     EXPECT_FALSE(ahead->Take<Number>("c"));
+    // What was taken is held no more: the next files decode, until the budget is held again.
+    ahead->Add({{"d", job(7)}, {"e", job(8)}, {"f", job(9)}});
+    Drain(*ahead, 1);
+    EXPECT_FALSE(ahead->Take<Number>("f"));
+    EXPECT_EQ(ahead->Take<Number>("e")->value, 8);
     ahead.reset();
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 7, 8}));
 }
 
 // A stage loaded again may have changed its files: nothing decoded before is handed out after.

@@ -25,6 +25,7 @@ void DecodeAhead::Forget() {
     std::lock_guard lock(mutex_);
     queue_.clear();
     for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.result) held_ -= it->second.result->bytes;
         it->second.forgotten = it->second.state == State::running;
         it = it->second.forgotten ? std::next(it) : entries_.erase(it);
     }
@@ -67,6 +68,7 @@ std::unique_ptr<DecodeAhead::Decoded> DecodeAhead::TakeAny(const std::string& fi
     if (unknown || e.forgotten) return nullptr;
     finished_.wait(lock, [&] { return e.state != State::running; });
     e.state = State::taken;
+    if (e.result) held_ -= e.result->bytes;
     return std::move(e.result);
 }
 
@@ -94,7 +96,7 @@ void DecodeAhead::Work() {
             continue;
         }
         Entry& e = entries_.at(item.file);  // stays put: only Take changes it, and not while running
-        if (e.state != State::queued || spent_ >= budget_) continue;  // the frame thread's, when it comes
+        if (e.state != State::queued || held_ >= budget_) continue;  // the frame thread's, when it comes
         e.state = State::running;
         lock.unlock();
         std::unique_ptr<Decoded> result;
@@ -104,11 +106,11 @@ void DecodeAhead::Work() {
             result.reset();  // out of memory, say: the frame thread tries again itself
         }
         lock.lock();
-        if (result) spent_ += result->bytes;
         if (e.forgotten) {
             entries_.erase(item.file);
             continue;
         }
+        if (result) held_ += result->bytes;
         e.result = std::move(result);
         e.state = State::done;
         finished_.notify_all();

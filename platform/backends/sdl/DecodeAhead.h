@@ -17,8 +17,9 @@ namespace ts {
 // Decodes files on threads of its own, in the order they are added, so that the frame thread
 // finds a picture or a sound decoded when it first needs it. The frame thread takes a file's
 // result: one a thread is decoding it waits for (that one only); one no thread has started it
-// decodes itself, exactly as without this. Decoding stops for good once `budget` bytes have
-// been decoded: what is left decodes on first use.
+// decodes itself, exactly as without this. What threads decoded and the frame thread has not
+// taken holds at most about `budget` bytes: a file come to while that much is held is left to
+// its first use, and what the frame thread takes makes room for the files after it.
 class DecodeAhead {
 public:
     struct Decoded {
@@ -78,7 +79,7 @@ private:
     std::condition_variable wake_, finished_;
     std::deque<Item> queue_;
     std::unordered_map<std::string, Entry> entries_;
-    size_t budget_, spent_ = 0;
+    size_t budget_, held_ = 0;  // bytes of results done and not taken
     bool stopping_ = false;
     // SDL's threads, not std::thread: SDL frees what it keeps for a thread of its own (the
     // error text SDL2_image and SDL_mixer set) when it ends.

@@ -155,13 +155,15 @@ void SdlBackend::InstallServices(const SdlOptions& options) {
 }
 
 MemoryBudget MemoryBudget::For(int width, int height) {
+    // What is decoded ahead and not yet taken is mostly sounds that may never play: a screen's
+    // worth keeps the next presses' sounds ready.
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
-    constexpr double kAhead = 2, kTextures = 2, kKept = 1;
+    constexpr double kAhead = 0.5, kTextures = 2, kKept = 1;
 #else
-    constexpr double kAhead = 4, kTextures = 4, kKept = 1;
+    constexpr double kAhead = 1, kTextures = 4, kKept = 1;
 #endif
     const double screen = double(std::max(width, 1)) * double(std::max(height, 1)) * 4;
-    return {std::clamp(size_t(kAhead * screen), size_t(8) << 20, size_t(256) << 20), size_t(kTextures * screen),
+    return {std::clamp(size_t(kAhead * screen), size_t(2) << 20, size_t(64) << 20), size_t(kTextures * screen),
             size_t(kKept * screen), size_t(2 * screen)};
 }
 

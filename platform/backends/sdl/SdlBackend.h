@@ -23,7 +23,7 @@ class Stage;
 // picture larger than the screen shows no more than a full-screen one, so each budget counts in
 // full-screen pictures, fewer on a phone, whose system ends a program that holds too much.
 struct MemoryBudget {
-    size_t decodeAhead;  // pictures and sounds decoded ahead at most; the rest decode on first use
+    size_t decodeAhead;  // pictures and sounds decoded ahead and not yet used, at most (DecodeAhead.h)
     size_t textures;     // sprites' textures kept beyond those drawn in the last seconds
     size_t keptBlocks;   // freed blocks kept for the next texture (KeptBlocks.h)
     size_t warmRoom;     // a graphics driver's heap kept warm for the next textures (FrameHeap.h)
