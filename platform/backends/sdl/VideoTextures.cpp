@@ -14,6 +14,12 @@ constexpr uint32_t kKeepFrames = 600;  // a texture no video has drawn this long
 constexpr size_t kMostSpares = 2;
 }  // namespace
 
+VideoTextures::VideoTextures(SDL_Renderer* renderer) : renderer_(renderer), format_(SDL_PIXELFORMAT_RGBA32) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) && info.num_texture_formats > 0)
+        format_ = info.texture_formats[0];
+}
+
 SDL_Texture* VideoTextures::Take(int width, int height) {
     for (auto it = spares_.begin(); it != spares_.end(); ++it)
         if (it->width == width && it->height == height) {
@@ -22,7 +28,7 @@ SDL_Texture* VideoTextures::Take(int width, int height) {
             return texture;
         }
     ++made_;
-    return SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+    return SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, width, height);
 }
 
 void VideoTextures::Keep(const Entry& e) {
@@ -49,7 +55,15 @@ void VideoTextures::Draw(const DrawList& list, const DrawItem& item) {
     }
     if (e.pixels != frame->pixels || e.index != frame->index) {
         InUpload timed;
-        SDL_UpdateTexture(e.texture, nullptr, frame->pixels, frame->pitch);
+        void* to = nullptr;
+        int pitch = 0;
+        if (format_ == SDL_PIXELFORMAT_RGBA32)
+            SDL_UpdateTexture(e.texture, nullptr, frame->pixels, frame->pitch);
+        else if (SDL_LockTexture(e.texture, nullptr, &to, &pitch) == 0) {
+            SDL_ConvertPixels(frame->width, frame->height, SDL_PIXELFORMAT_RGBA32, frame->pixels, frame->pitch, format_,
+                              to, pitch);
+            SDL_UnlockTexture(e.texture);
+        }
         e.pixels = frame->pixels;
         e.index = frame->index;
     }

@@ -13,10 +13,13 @@ namespace ts {
 // One streaming texture per playing video, refilled when its picture changes, and the
 // drawing of a video item: the picture fitted inside the item's rectangle, aspect kept. The
 // texture of a video no longer drawn waits a while for the next video of its size: making one
-// is a millisecond of the frame on OpenGL (the driver's memory for it, cleared).
+// is a millisecond of the frame on OpenGL (the driver's memory for it, cleared). With the
+// software renderer the texture is in the format of what it draws in, so that the scaled copy
+// of every frame goes straight there: in the picture's own it takes two pictures' worth of
+// memory on the way (one at the size drawn) each frame.
 class VideoTextures {
 public:
-    explicit VideoTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit VideoTextures(SDL_Renderer* renderer);
     ~VideoTextures() { Reset(); }
     VideoTextures(const VideoTextures&) = delete;
     VideoTextures& operator=(const VideoTextures&) = delete;
@@ -44,6 +47,7 @@ private:
     void Keep(const Entry& e);
 
     SDL_Renderer* renderer_;
+    uint32_t format_;  // the textures'; the pictures are RGBA
     std::unordered_map<uint64_t, Entry> entries_;  // by the player's handle
     std::vector<Spare> spares_;                    // oldest first
     uint32_t frame_ = 0;
