@@ -23,9 +23,51 @@ bool IsOpaque(SDL_Surface* s) {
     return true;
 }
 
+// Each 2x2 of 4-byte pixels averaged, channel by channel: `from` at least 2x2.
+SDL_Surface* Halved(SDL_Surface* from) {
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, from->w / 2, from->h / 2, 32, from->format->format);
+    if (!to) return nullptr;
+    for (int y = 0; y < to->h; ++y) {
+        const auto* a = static_cast<const Uint8*>(from->pixels) + size_t(2 * y) * size_t(from->pitch);
+        const Uint8* b = a + from->pitch;
+        auto* out = static_cast<Uint8*>(to->pixels) + size_t(y) * size_t(to->pitch);
+        for (int x = 0; x < to->w * 4; ++x) {
+            const int i = (x / 4) * 8 + x % 4;
+            out[x] = Uint8((a[i] + a[i + 4] + b[i] + b[i + 4] + 2) / 4);
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 PicturePixels::~PicturePixels() { SDL_FreeSurface(surface); }
+
+void PicturePixels::ShrinkTo(int width, int height) {
+    if (!surface || width <= 0 || height <= 0 || width > surface->w || height > surface->h ||
+        (width == surface->w && height == surface->h))
+        return;
+    SDL_Surface* now = surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface) && !SDL_HasColorKey(surface)
+                           ? surface
+                           : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    while (now && now->w / 2 >= width && now->h / 2 >= height) {
+        SDL_Surface* half = Halved(now);
+        if (now != surface) SDL_FreeSurface(now);
+        now = half;
+    }
+    SDL_Surface* sized = now && (now->w != width || now->h != height)
+                             ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, now->format->format)
+                             : now;
+    if (sized && sized != now && SDL_SoftStretchLinear(now, nullptr, sized, nullptr) != 0) {
+        SDL_FreeSurface(sized);
+        sized = nullptr;
+    }
+    if (now && now != sized && now != surface) SDL_FreeSurface(now);
+    if (!sized) return;  // out of memory: drawn from the pixels as they are
+    if (sized != surface) SDL_FreeSurface(surface);
+    surface = sized;
+    bytes = size_t(surface->pitch) * size_t(surface->h);
+}
 
 std::unique_ptr<PicturePixels> DecodePicture(const std::filesystem::path& file) {
     auto pixels = std::make_unique<PicturePixels>();

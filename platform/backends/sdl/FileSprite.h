@@ -19,6 +19,10 @@ struct PicturePixels : DecodeAhead::Decoded {
     SDL_Surface* surface = nullptr;  // null when the file cannot be decoded
     bool opaque = false;
     std::string error;  // why it cannot
+    // To `width` x `height` pixels, no more than it has: halved by averages of 2x2 while that
+    // stays as large, then filtered linearly the rest of the way, so that no detail is skipped
+    // and none is made up. Keeps the pixels as they are where they cannot be shrunk.
+    void ShrinkTo(int width, int height);
 };
 
 // Decodes a picture file (SDL2_image), on any thread.

@@ -86,7 +86,7 @@ size_t SdlRenderOut::FirstShown(const DrawList& list) {
         if (!IsGeometry(item) || (item.clipped && !covers(item.clip)) || !FindAlignedQuad(list, item, quad) ||
             !covers(quad.rect) || ToDisplayColor(quad.color).a != 255)
             continue;
-        if (!item.sprite || sprites_.Get(item.sprite).opaque) return i;
+        if (!item.sprite || sprites_.Get(list, item).opaque) return i;
     }
     return 0;
 }
@@ -150,7 +150,7 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
     std::span<const DrawVertex> from = list.VerticesOf(item);
     std::span<const uint32_t> indices = list.IndicesOf(item);
     if (from.empty() || indices.empty()) return;
-    const SpriteTextures::Texture picture = item.sprite ? sprites_.Get(item.sprite) : SpriteTextures::Texture{};
+    const SpriteTextures::Texture picture = sprites_.Get(list, item);
     // Upright rectangles as copies: a software renderer's fast path, and no seam along a diagonal.
     if (AlignedQuad quad; FindAlignedQuad(list, item, quad)) {
         Flush();
@@ -280,7 +280,7 @@ void SdlRenderOut::Present(const DrawList& list) {
         // Pictures are still made ready, so that one that cannot be decoded is reported when
         // it first shows, as it is when drawn.
         for (const DrawItem& item : list.items)
-            if (item.sprite) sprites_.Get(item.sprite);
+            sprites_.Get(list, item);
         EndFrame();
         return;
     }

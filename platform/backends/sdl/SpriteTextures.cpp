@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "backends/sdl/FileSprite.h"
@@ -13,6 +14,7 @@ namespace ts {
 namespace {
 constexpr uint32_t kSweepFrames = 60;
 constexpr uint32_t kUnseenFrames = 300;  // five seconds: what was just shown may come back
+constexpr float kLeastScale = 0.25f;
 
 // Whether a picture has pixels that are not opaque, as SDL_CreateTextureFromSurface decides it.
 bool NeedsAlpha(const SDL_Surface* s) {
@@ -52,39 +54,72 @@ SDL_Texture* SpriteTextures::Make(SDL_Surface* pixels) const {
     return texture;
 }
 
-SpriteTextures::Texture SpriteTextures::Get(const std::shared_ptr<const Sprite>& sprite) {
-    auto it = entries_.find(sprite.get());
-    if (it != entries_.end()) {
-        if (!it->second.sprite.expired()) {
-            it->second.drawn = frames_;
-            return it->second.texture;
+float SpriteTextures::DrawnScale(const DrawList& list, const DrawItem& item, const Sprite& sprite) {
+    const std::span<const DrawVertex> v = list.VerticesOf(item);
+    const std::span<const uint32_t> indices = list.IndicesOf(item);
+    float most = 0;
+    // Along each edge of each triangle: a rotated or mirrored picture keeps its lengths.
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t from = indices[i + k], to = indices[i + (k + 1) % 3];
+            if (from >= v.size() || to >= v.size()) continue;
+            const DrawVertex &a = v[from], &b = v[to];
+            const float texels = std::hypot((b.uv.x - a.uv.x) * float(sprite.pixelWidth),
+                                            (b.uv.y - a.uv.y) * float(sprite.pixelHeight));
+            if (texels >= 1)  // one texel stretched shows no more of the picture at any size
+                most = std::max(most, std::hypot(b.position.x - a.position.x, b.position.y - a.position.y) / texels);
         }
-        Forget(it->second);
+    return most > 0 && std::isfinite(most) ? most : 1;
+}
+
+SpriteTextures::Texture SpriteTextures::Get(const DrawList& list, const DrawItem& item) {
+    const std::shared_ptr<const Sprite>& sprite = item.sprite;
+    if (!sprite) return {};
+    // In eighths, a quarter at the least: a picture that grows as it comes in is made again
+    // only a few times.
+    const float wanted = std::clamp(std::ceil(DrawnScale(list, item, *sprite) * 8) / 8, kLeastScale, 1.f);
+    auto it = entries_.find(sprite.get());
+    float scale = wanted;
+    if (it != entries_.end()) {
+        Entry& e = it->second;
+        if (!e.sprite.expired()) {
+            e.drawn = frames_;
+            if (!e.texture.texture || e.scale >= wanted) return e.texture;
+            scale = std::min(1.f, std::max(wanted, 2 * e.scale));  // drawn larger: made again, at twice the size
+        }
+        Forget(e);
         entries_.erase(it);
     }
+    Entry& e = entries_[sprite.get()] = {sprite, {}, 0, frames_, scale};
+    return Load(sprite, scale, e);
+}
+
+SpriteTextures::Texture SpriteTextures::Load(const std::shared_ptr<const Sprite>& sprite, float scale, Entry& e) {
     Texture texture;
     if (const auto* file = dynamic_cast<const FileSprite*>(sprite.get())) {
         // As the resource loader reports a file it cannot decode: once, then it behaves as missing.
         const std::unique_ptr<PicturePixels> pixels = file->Decode();
         if (pixels->surface) {
+            if (scale < 1)
+                pixels->ShrinkTo(std::max(1, int(std::ceil(float(pixels->surface->w) * scale))),
+                                 std::max(1, int(std::ceil(float(pixels->surface->h) * scale))));
             {
                 InUpload timed;
                 texture.texture = Make(pixels->surface);
             }
             texture.opaque = pixels->opaque;
-            if (texture.texture)
+            if (texture.texture) {
                 SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
-            else
+                e.bytes = size_t(pixels->surface->w) * size_t(pixels->surface->h) * 4;
+                bytes_ += e.bytes;
+            } else {
                 Log::Error(file->file().string() + ": cannot be drawn: " + SDL_GetError());
+            }
         } else {
             Log::Error(file->file().string() + ": cannot be decoded: " + pixels->error);
         }
     }
-    Entry& e = entries_[sprite.get()] = {sprite, texture, 0, frames_};
-    if (texture.texture) {
-        e.bytes = size_t(sprite->pixelWidth) * size_t(sprite->pixelHeight) * 4;
-        bytes_ += e.bytes;
-    }
+    e.texture = texture;
     return texture;
 }
 
