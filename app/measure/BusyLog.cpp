@@ -8,6 +8,11 @@
 
 namespace ts {
 
+bool BusyLog::Busy(Stage& stage) {
+    const VideoSystem* video = VideoSystem::Of(stage);
+    return stage.scheduler().RunningCount() > 0 || (video && video->playing());
+}
+
 void BusyLog::Frame(Stage& stage, double from, double to) {
     std::vector<std::string> what = stage.scheduler().RunningOwnerTypes();
     if (const VideoSystem* video = VideoSystem::Of(stage); video && video->playing()) what.emplace_back("video");

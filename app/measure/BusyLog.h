@@ -12,6 +12,10 @@ class Stage;
 
 class BusyLog {
 public:
+    // Whether something goes on on the stage now, as the log counts it: a timed sequence runs or
+    // a video plays (the browser keeps the screen on meanwhile).
+    static bool Busy(Stage& stage);
+
     // After each frame: `from` and `to`, the stage seconds the frame stepped over.
     void Frame(Stage& stage, double from, double to);
 

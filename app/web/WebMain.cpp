@@ -4,12 +4,15 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "host/Options.h"
 #include "host/Run.h"
+#include "measure/BusyLog.h"
 #include "scripting/FieldPath.h"
+#include "audio/AudioSystem.h"
 #include "backends/null/NullInput.h"
 #include "content/FileArrival.h"
 #include "content/PackedStage.h"
@@ -17,7 +20,6 @@
 #include "content/Resources.h"
 #include "input/BackAction.h"
 #include "render/Camera.h"
-#include "video/VideoSystem.h"
 
 // In library.js.
 extern "C" {
@@ -34,6 +36,8 @@ namespace {
 
 std::unique_ptr<Host> host;
 std::string answer;  // the text the last query hands back, alive until the next one
+std::deque<std::string> heard;  // the clips started since the page last asked, the latest few
+constexpr size_t kHeardKept = 256;
 
 void Tick() {
     static bool first = true;
@@ -45,8 +49,7 @@ void Tick() {
     if (first) toystage_first_frame_shown();
     first = false;
     static bool awake = false;
-    const VideoSystem* videos = VideoSystem::Of(host->stage());
-    if (const bool playing = videos && videos->anyPlaying(); playing != awake) toystage_keep_awake(awake = playing);
+    if (const bool busy = BusyLog::Busy(host->stage()); busy != awake) toystage_keep_awake(awake = busy);
 }
 
 const char* Answer(std::string text) {
@@ -79,7 +82,20 @@ EMSCRIPTEN_KEEPALIVE void toystage_start(const char* stage) {
         toystage_run_ended(status);
         return;
     }
+    if (ts::AudioSystem* audio = ts::AudioSystem::Of(ts::host->stage()))
+        audio->startObserver = [](const ts::AudioClip& clip, std::string_view) {
+            if (ts::heard.size() == ts::kHeardKept) ts::heard.pop_front();
+            ts::heard.push_back(clip.resourcePath.empty() ? clip.name : clip.resourcePath);
+        };
     emscripten_set_main_loop(ts::Tick, 0, false);
+}
+
+// The clips the stage's audio channels started since the last ask, in order, by resource path
+// (as input scripts' `expect heard` reads them): a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* toystage_heard() {
+    const nlohmann::json list = ts::heard;
+    ts::heard.clear();
+    return ts::Answer(list.dump());
 }
 
 // A field by the path input scripts use: its value as JSON text, or {"error": "..."}.

@@ -42,19 +42,26 @@ mergeInto(LibraryManager.library, {
     Module.toystageFiles.awaitWhole(UTF8ToString(path));
   },
 
-  // A video is playing (1) or no longer (0): the screen stays on meanwhile where the browser
-  // lets a page ask (Screen Wake Lock); asked again when the page comes back into view.
+  // A timed sequence runs or a video plays (1), or neither (0): the screen stays on meanwhile
+  // where the browser lets a page ask (Screen Wake Lock); asked again when the page comes back
+  // into view. One request at a time: what is wanted when it is answered counts.
   toystage_keep_awake: function (awake) {
-    const w = Module.toystageAwake || (Module.toystageAwake = { want: false, lock: null });
+    const w = Module.toystageAwake || (Module.toystageAwake = { want: false, lock: null, asking: false });
     w.want = !!awake;
     const apply = () => {
-      if (w.want && !w.lock && navigator.wakeLock && document.visibilityState === "visible")
+      if (w.want && !w.lock && !w.asking && navigator.wakeLock && document.visibilityState === "visible") {
+        w.asking = true;
         navigator.wakeLock.request("screen").then(l => {
+          w.asking = false;
           w.lock = l;
           l.addEventListener("release", () => { if (w.lock === l) w.lock = null; });
-          if (!w.want) l.release();
-        }, () => {});
-      else if (!w.want && w.lock) w.lock.release();
+          apply();
+        }, () => { w.asking = false; });
+      } else if (!w.want && w.lock) {
+        const l = w.lock;
+        w.lock = null;
+        l.release();
+      }
     };
     if (!w.listening) {
       w.listening = true;

@@ -424,16 +424,22 @@ PackLink.mp4 = p => {
 
 // A small busy mark in a corner that shows when the page has drawn no frame for 150 ms (a frame
 // waiting for a file): the browser's compositor runs its animation on its own, so it shows
-// while the page itself is held; each frame starts its wait again.
+// while the page itself is held; each frame starts its wait again. `shown` keeps the last times it was
+// up ([from, to], ms after navigation), as the next frame finds it.
 class BusyMark {
   constructor(element) {
     this.element = element;
     this.wait = element.animate([{ opacity: 0 }, { opacity: 0, offset: 0.99 }, { opacity: 1 }],
                                 { duration: 150, fill: "forwards" });
     this.wait.pause();
+    this.shown = [];
   }
   watch() {
-    const frame = () => {
+    let last = performance.now();
+    const frame = now => {
+      if (this.wait.playState === "finished" && this.shown.push([Math.round(last + 150), Math.round(now)]) > 100)
+        this.shown.shift();
+      last = now;
       this.wait.currentTime = 0;
       this.wait.play();
       requestAnimationFrame(frame);

@@ -37,8 +37,4 @@ void VideoSystem::Tick(double seconds) {
     ticking_.clear();
 }
 
-bool VideoSystem::anyPlaying() const {
-    return std::any_of(active_.begin(), active_.end(), [](const VideoPlayer* p) { return p->isPlaying(); });
-}
-
 }  // namespace ts

@@ -29,8 +29,6 @@ public:
 
     // Frame step: `seconds` of real time (videos play on, whatever the game's time scale).
     void Tick(double seconds);
-    // Whether a video is playing now (the browser keeps the screen on meanwhile).
-    bool anyPlaying() const;
 
 private:
     friend class VideoPlayer;

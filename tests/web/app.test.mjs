@@ -67,20 +67,36 @@ test("a second visit downloads none of the build, and the page starts and plays 
   await context.close();
 });
 
-test("on a phone's network (20 Mbit/s, 40 ms) the start of the main road waits for what it needs and plays it, the screen kept on while its video plays", async () => {
+// The browser's screen lock, as a phone's Chrome offers it: each request (with the video playing
+// then) and release in `screenLock.log`, and how many are held.
+const screenLock = page => page.evaluateOnNewDocument(() => {
+  window.screenLock = { log: [], held: 0 };
+  Object.defineProperty(navigator, "wakeLock", { value: { request: async () => {
+    const sentinel = new EventTarget();
+    let released = false;
+    sentinel.release = async () => {
+      if (released) return;
+      released = true;
+      --window.screenLock.held;
+      window.screenLock.log.push("released");
+      sentinel.dispatchEvent(new Event("release"));
+    };
+    ++window.screenLock.held;
+    window.screenLock.log.push(window.toystage.read("VideoManager.curName"));
+    return sentinel;
+  } } });
+});
+const lockHeld = page => page.evaluate(() => window.screenLock.held);
+
+// What the main road plays as far as this test walks it, as its native road records it
+// (tests/roads/with-video-upright.road hears the same): a press after the video names the hero.
+const ROAD_SOUNDS = ["Audio/start", "Audio/Morvane/open", "Audio/Morvane/touchdoll", "Audio/Xshort", "Audio/Char/X/b0"];
+
+test("on a phone's network (20 Mbit/s, 40 ms) the main road waits for what it needs and plays every sound of it, the screen kept on while its transformation plays", async () => {
   const { page, problems } = await openOn(browser, site.url, phone, {
     go: false,
     before: async p => {
-      // The browser's screen lock, as a phone's Chrome offers it: who holds it, when.
-      await p.evaluateOnNewDocument(() => {
-        window.screenLock = [];
-        Object.defineProperty(navigator, "wakeLock", { value: { request: async () => {
-          const sentinel = new EventTarget();
-          sentinel.release = async () => { window.screenLock.push("released"); sentinel.dispatchEvent(new Event("release")); };
-          window.screenLock.push(window.toystage.read("VideoManager.curName"));
-          return sentinel;
-        } } });
-      });
+      await screenLock(p);
       const cdp = await p.createCDPSession();
       await cdp.send("Network.enable");
       await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 40,
@@ -89,13 +105,68 @@ test("on a phone's network (20 Mbit/s, 40 ms) the start of the main road waits f
   });
   const log = [];
   page.on("console", m => log.push(m.text()));
+  const heard = [];
+  const listen = async () => heard.push(...await page.evaluate(() => window.toystage.heard()));
   await page.goto(site.url);
   await running(page);
   await openAndTransform(page, 30000);
+  assert.equal(await lockHeld(page), 1);
   await until(page, "VideoManager.curName", "none", 30000);
-  assert.deepEqual(await page.evaluate(() => window.screenLock), ["X", "released"]);
+  await until(page, "Morvane.morvaneState", "afterHenshin", 30000);
+  // The hero's voice: the first press after the video's end may only wake the panel.
+  for (let i = 0; i < 10 && !heard.includes("Audio/Char/X/b0"); ++i) {
+    await tap(page, "Canvas/Sound");
+    await new Promise(r => setTimeout(r, 500));
+    await listen();
+  }
+  // Every sound the road names was started with its file whole: none skipped while it was on its way.
+  assert.deepEqual(heard, ROAD_SOUNDS);
+  await page.waitForFunction(() => window.screenLock.held === 0, { timeout: 10000 });
+  const requests = (await page.evaluate(() => window.screenLock.log)).filter(e => e !== "released");
+  assert.ok(requests.length >= 1, JSON.stringify(requests));
   // Every file the road read was whole when it read it: none failed to decode or was missing.
   assert.deepEqual(log.filter(t => /cannot be decoded|not found|did not download/.test(t)), []);
+  assert.deepEqual(problems, []);
+  await page.browserContext().close();
+});
+
+test("the screen is kept on while a timed sequence runs without a video, and let go after it", async () => {
+  const { page, problems } = await openOn(browser, site.url, phone, { before: screenLock });
+  await until(page, "Morvane.morvaneState", "beforeEnter");
+  await page.waitForFunction(() => window.screenLock.held === 0, { timeout: 10000 });  // the start's own
+  const from = (await page.evaluate(() => window.screenLock.log)).length;
+  await tap(page, "Device/Top");  // the opening shakes the camera: a sequence, no video
+  await until(page, "Morvane.isOpen", true);
+  await page.waitForFunction(() => window.screenLock.held === 0, { timeout: 10000 });
+  const log = (await page.evaluate(() => window.screenLock.log)).slice(from);
+  // Asked and let go in turn, with no video named (none played yet, or "none").
+  assert.ok(log.length >= 2 && log.every((e, i) => i % 2 ? e === "released" : ["", "none"].includes(e)), JSON.stringify(log));
+  assert.deepEqual(problems, []);
+  await page.browserContext().close();
+});
+
+test("a step that waits for a file still on its way shows the busy mark after 150 ms, and the mark goes once the file is in", async () => {
+  const list = JSON.parse(readFileSync(join(BUILD, readdirSync(BUILD).find(f => /^stage-.*\.json$/.test(f))), "utf8")).files;
+  const slow = list.find(f => f.path === "/stage/Audio/Morvane/open.ogg");
+  const { page, problems } = await openOn(browser, site.url, phone, {
+    before: async p => {
+      await p.setRequestInterception(true);
+      p.on("request", r => r.url().endsWith(slow.url) ? setTimeout(() => r.continue(), 1500) : r.continue());
+    },
+  });
+  await until(page, "Morvane.morvaneState", "beforeEnter");
+  assert.ok(await page.evaluate(() => window.toystage.files.byPath.get("/stage/Audio/Morvane/open.ogg").state !== "whole"));
+  const before = await page.evaluate(() => window.toystage.busyShown().length);
+  const tapped = await page.evaluate(() => performance.now());
+  await tap(page, "Device/Top");  // the opening's sound: the frame waits for it
+  await until(page, "Morvane.isOpen", true);
+  const shown = (await page.evaluate(() => window.toystage.busyShown())).slice(before).filter(([from, to]) => to - from > 500);
+  assert.equal(shown.length, 1, JSON.stringify(shown));
+  assert.ok(shown[0][0] >= tapped, JSON.stringify({ shown, tapped }));
+  // Gone with the next frame, and not shown again.
+  await new Promise(r => setTimeout(r, 300));
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("busy")).opacity), "0");
+  assert.equal(await page.evaluate(() => window.toystage.busyShown().filter(([from, to]) => to - from > 500).length), 1);
   assert.deepEqual(problems, []);
   await page.browserContext().close();
 });
