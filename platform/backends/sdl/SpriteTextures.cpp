@@ -43,14 +43,25 @@ SDL_Texture* SpriteTextures::Make(SDL_Surface* pixels) const {
     if (std::find(streamedFormats_.begin(), streamedFormats_.end(), format) == streamedFormats_.end() ||
         SDL_HasColorKey(pixels) || alpha != bool(SDL_ISPIXELFORMAT_ALPHA(format)))
         format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+    if (!texture) return nullptr;
+    // Laid out straight into the texture where no palette or colour key is to be read: a picture
+    // of the screen's size held a third time on the way is 3.7 MB at 1280x720.
+    void* to = nullptr;
+    int pitch = 0;
+    if (!SDL_ISPIXELFORMAT_INDEXED(pixels->format->format) && !SDL_HasColorKey(pixels) && !SDL_MUSTLOCK(pixels) &&
+        SDL_LockTexture(texture, nullptr, &to, &pitch) == 0) {
+        const int failed = SDL_ConvertPixels(pixels->w, pixels->h, pixels->format->format, pixels->pixels,
+                                             pixels->pitch, format, to, pitch);
+        SDL_UnlockTexture(texture);
+        if (failed == 0) return texture;
+    }
     SDL_Surface* laid = format == pixels->format->format ? pixels : SDL_ConvertSurfaceFormat(pixels, format, 0);
-    if (!laid) return nullptr;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, laid->w, laid->h);
-    if (texture && SDL_UpdateTexture(texture, nullptr, laid->pixels, laid->pitch) != 0) {
+    if (!laid || SDL_UpdateTexture(texture, nullptr, laid->pixels, laid->pitch) != 0) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
     }
-    if (laid != pixels) SDL_FreeSurface(laid);
+    if (laid && laid != pixels) SDL_FreeSurface(laid);
     return texture;
 }
 
