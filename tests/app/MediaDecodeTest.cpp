@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -51,6 +52,54 @@ TEST(AudioDecode, ClipsOfEveryFormatDecodeOnceToTheMixFormat) {
     wav->Decode();
     EXPECT_EQ(wav->samples[2 * (kMixRate / 8)], 0);  // the silent quarter second stayed silent
     EXPECT_NE(wav->samples[2 * (kMixRate / 2)] | wav->samples[2 * (kMixRate / 2) + 2], 0);
+}
+
+// A 16-bit mono WAV file at `rate`, a 440 Hz sine of `seconds`.
+void WriteMonoWav(const std::filesystem::path& file, double seconds, int rate) {
+    const auto frames = uint32_t(seconds * rate);
+    std::string bytes = "RIFF____WAVEfmt ";
+    const auto put = [&bytes](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) bytes += char((v >> (8 * i)) & 0xff);
+    };
+    put(16, 4), put(1, 2), put(1, 2), put(uint32_t(rate), 4), put(uint32_t(rate) * 2, 4), put(2, 2), put(16, 2);
+    bytes += "data";
+    put(frames * 2, 4);
+    for (uint32_t i = 0; i < frames; ++i) put(uint16_t(int16_t(12000 * std::sin(i * 2 * M_PI * 440 / rate))), 2);
+    const uint32_t riff = uint32_t(bytes.size() - 8);
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = char((riff >> (8 * i)) & 0xff);
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A mono WAV file is held in one channel, half the memory, and mixes as SDL_mixer's stereo of
+// it does on both sides (within a step of rounding), at its own rate and at the mix's.
+TEST(AudioDecode, AMonoWavIsHeldInOneChannelAndSoundsTheSameOnBothSides) {
+    TempFolder dir;
+    VoiceMixer mixer;
+    AudioOut out(mixer, false);
+    ASSERT_TRUE(out.ready());
+    for (int rate : {22050, 44100}) {
+        const auto file = dir.path() / ("mono" + std::to_string(rate) + ".wav");
+        WriteMonoWav(file, 0.5, rate);
+        const std::unique_ptr<DecodedSound> mono = DecodeSound(file);
+        ASSERT_TRUE(mono->ok) << mono->error;
+        EXPECT_EQ(mono->channels, 1);
+        std::vector<int16_t> stereo;
+        std::string error;
+        ASSERT_TRUE(DecodeSamples(file, stereo, error)) << error;
+        ASSERT_EQ(stereo.size(), 2 * mono->samples.size()) << rate;
+        EXPECT_EQ(mono->bytes, stereo.size());  // half of the stereo's bytes
+        auto clip = std::make_shared<PcmClip>();
+        clip->samples = mono->samples;
+        clip->sampleChannels = 1;
+        clip->Describe();
+        VoiceMixer m;
+        m.Start({clip, 0, 1.0f, false, "mono"});
+        std::vector<int16_t> mixed(stereo.size());
+        m.Mix(mixed.data(), int(clip->frames()));
+        int most = 0;
+        for (size_t i = 0; i < stereo.size(); ++i) most = std::max(most, std::abs(mixed[i] - stereo[i]));
+        EXPECT_LE(most, 1) << rate;
+    }
 }
 
 TEST(AudioDecode, ABrokenFileIsAnErrorNotAClip) {

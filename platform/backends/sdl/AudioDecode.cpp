@@ -35,20 +35,62 @@ bool DecodeMp3(const std::filesystem::path& file, std::vector<int16_t>& samples,
     return !samples.empty();
 }
 
-}  // namespace
+bool IsWav(SDL_RWops* rw) {
+    char head[12];
+    const Sint64 start = SDL_RWtell(rw);
+    const bool wav = SDL_RWread(rw, head, 1, sizeof head) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+                     std::memcmp(head + 8, "WAVE", 4) == 0;
+    SDL_RWseek(rw, start, RW_SEEK_SET);
+    return wav;
+}
 
-bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error) {
+// A WAV file as SDL_mixer decodes one (SDL's reader, then SDL's converter to the mix format),
+// but a mono file stays mono: half the memory, and the same sound on both sides.
+bool DecodeWav(SDL_RWops* rw, std::vector<int16_t>& samples, int& channels, std::string& error) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) {
+        error = SDL_GetError();
+        return false;
+    }
+    channels = spec.channels == 1 ? 1 : kMixChannels;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), kMixRate) < 0) {
+        error = SDL_GetError();
+        SDL_FreeWAV(data);
+        return false;
+    }
+    std::vector<Uint8> work(size_t(length) * size_t(std::max(cvt.len_mult, 1)));
+    if (length > 0) std::memcpy(work.data(), data, length);
+    SDL_FreeWAV(data);
+    cvt.buf = work.data();
+    cvt.len = int(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const size_t bytes = cvt.needed ? size_t(cvt.len_cvt) : size_t(length);
+    samples.resize(bytes / sizeof(int16_t));
+    if (!samples.empty()) std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
+    return true;
+}
+
+bool Decode(const std::filesystem::path& file, std::vector<int16_t>& samples, int& channels, bool keepMono,
+            std::string& error) {
+    channels = kMixChannels;
     if (Extension(file) == ".mp3") return DecodeMp3(file, samples, error);
-    int rate = 0, channels = 0;
+    int rate = 0, mixChannels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&rate, &format, &channels) || rate != kMixRate || format != AUDIO_S16SYS ||
-        channels != kMixChannels) {
+    if (!Mix_QuerySpec(&rate, &format, &mixChannels) || rate != kMixRate || format != AUDIO_S16SYS ||
+        mixChannels != kMixChannels) {
         error = "there is no sound decoder";
         return false;
     }
     FileArrival::AwaitWhole(file);
     std::string held;
     SDL_RWops* rw = OpenContentRW(file, held);
+    if (rw && keepMono && IsWav(rw)) return DecodeWav(rw, samples, channels, error);
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) {
         error = Mix_GetError();
@@ -60,9 +102,16 @@ bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samp
     return true;
 }
 
+}  // namespace
+
+bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error) {
+    int channels = 0;
+    return Decode(file, samples, channels, false, error);
+}
+
 std::unique_ptr<DecodedSound> DecodeSound(const std::filesystem::path& file) {
     auto sound = std::make_unique<DecodedSound>();
-    sound->ok = DecodeSamples(file, sound->samples, sound->error);
+    sound->ok = Decode(file, sound->samples, sound->channels, true, sound->error);
     sound->bytes = sound->samples.size() * sizeof(int16_t);
     return sound;
 }
@@ -82,6 +131,7 @@ void PcmClip::Decode() const {
     if (!sound) sound = DecodeSound(file_);
     if (!sound->ok) Log::Error(file_.string() + ": cannot be decoded: " + sound->error);
     samples = std::move(sound->samples);
+    sampleChannels = sound->channels;
     decoded_ = true;
 }
 

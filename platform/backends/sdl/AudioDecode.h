@@ -6,6 +6,7 @@
 
 #include "audio/AudioClip.h"
 #include "backends/sdl/DecodeAhead.h"
+#include "backends/sdl/PcmClip.h"
 
 namespace ts {
 
@@ -23,9 +24,11 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::filesystem::path& file, st
 // file it cannot read.
 bool DecodeSamples(const std::filesystem::path& file, std::vector<int16_t>& samples, std::string& error);
 
-// A sound file's samples as DecodeSamples gives them, with its error when it fails.
+// A sound file's samples as DecodeSamples gives them, but a mono WAV file's in one channel
+// (PcmClip::sampleChannels), with its error when it fails.
 struct DecodedSound : DecodeAhead::Decoded {
     std::vector<int16_t> samples;
+    int channels = kMixChannels;
     bool ok = false;
     std::string error;
 };

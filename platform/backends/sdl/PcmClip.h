@@ -22,17 +22,18 @@ public:
     PcmClip() = default;  // samples filled in by the maker
     explicit PcmClip(std::filesystem::path file) : file_(std::move(file)) {}
 
-    // Interleaved stereo at kMixRate. Filled by Decode for a clip of a file: a clip is shared,
-    // const, by everything that plays it, and decoding it once changes what it holds, not what
-    // it is.
+    // Interleaved stereo at kMixRate, or one channel that both sides play (`sampleChannels` 1:
+    // half the memory). Filled by Decode for a clip of a file: a clip is shared, const, by
+    // everything that plays it, and decoding it once changes what it holds, not what it is.
     mutable std::vector<int16_t> samples;
+    mutable int sampleChannels = kMixChannels;
 
     // Decodes the file the first time, on the frame thread, or takes what `ahead` decoded of it
     // since the first frame. A file that cannot be decoded is reported once and has no samples:
     // it plays as nothing.
     void Decode() const;
     std::weak_ptr<DecodeAhead> ahead;
-    int64_t frames() const { return int64_t(samples.size() / kMixChannels); }
+    int64_t frames() const { return int64_t(samples.size()) / sampleChannels; }
     // Empty for samples made in memory.
     const std::filesystem::path& file() const { return file_; }
     bool decoded() const { return decoded_ || file_.empty(); }

@@ -140,9 +140,16 @@ void VoiceMixer::Mix(int16_t* out, int frames) {
             }
             int n = int(std::min<int64_t>(frames - done, v.frames - v.position));
             if (v.pcm) {
-                const int16_t* src = v.pcm->samples.data() + v.position * kMixChannels;
+                const int16_t* src = v.pcm->samples.data() + v.position * v.pcm->sampleChannels;
                 float* dst = sum_.data() + size_t(done) * kMixChannels;
-                for (int i = 0; i < n * kMixChannels; ++i) dst[i] += float(src[i]) * v.volume;
+                if (v.pcm->sampleChannels == 1)
+                    for (int i = 0; i < n; ++i) {
+                        const float s = float(src[i]) * v.volume;
+                        dst[2 * i] += s;
+                        dst[2 * i + 1] += s;
+                    }
+                else
+                    for (int i = 0; i < n * kMixChannels; ++i) dst[i] += float(src[i]) * v.volume;
             }
             v.position += n;
             done += n;
