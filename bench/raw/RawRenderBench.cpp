@@ -64,7 +64,7 @@ void BM_RawSdl(benchmark::State& state) {
     }
     const int quad[6] = {0, 1, 2, 0, 2, 3};
     const float half = kSpriteUnits / 2;
-    for (auto _ : state) {
+    const auto frame = [&] {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
@@ -88,7 +88,9 @@ void BM_RawSdl(benchmark::State& state) {
             SDL_RenderGeometry(renderer, nullptr, strips[i].data(), int(strips[i].size()), stripIndices[i].data(),
                                int(stripIndices[i].size()));
         SDL_RenderPresent(renderer);
-    }
+    };
+    frame();  // the driver's first draws, as the engine's benchmark leaves them out
+    for (auto _ : state) frame();
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer, &info);
     state.SetLabel(info.name);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "BenchSizes.h"
 #include "EngineScene.h"
 #include "backends/sdl/SdlBackend.h"
+#include "backends/sdl/SdlRenderOut.h"
 #include "content/StageLoader.h"
 #include "core/Stage.h"
 
@@ -44,11 +46,19 @@ void BM_Engine(benchmark::State& state) {
     if (!backend) return;
     bench::EngineScene scene(stage, sprites, lines);
     stage.Play();
-    for (auto _ : state) {
+    const auto frame = [&] {
         backend->PumpEvents();
         scene.Turn();
         stage.RunFrame(Stage::kFixedStep);
-    }
+    };
+    // Steady frames, as the raw program's: the first builds every line (the raw program's are
+    // made before it draws) and meets the driver's first draws. TOYSTAGE_BENCH_SHOT names a
+    // folder for a screenshot of it, to hold beside another build's.
+    if (const char* shots = std::getenv("TOYSTAGE_BENCH_SHOT"))
+        backend->renderOut().CaptureNextFrame(std::filesystem::path(shots) / ("engine-" + std::to_string(sprites) +
+                                                                              "-" + std::to_string(lines) + ".png"));
+    frame();
+    for (auto _ : state) frame();
 }
 BENCHMARK(BM_Engine)->Apply(bench::Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -24,6 +24,7 @@ struct CameraView {
         Vector3 Apply(Vector3 w) const {
             return {Vector3::Dot(x, w) + offset.x, Vector3::Dot(y, w) + offset.y, Vector3::Dot(depth, w) + offset.z};
         }
+        bool operator==(const Projection&) const = default;
     };
     Projection projection() const;
 };

@@ -27,6 +27,33 @@ uint32_t DrawContext::WorldVertex(Vector3 world, Color color, Vector2 uv) {
     return list_.Vertex({s.x, s.y}, color, uv);
 }
 
+void DrawContext::KeptVertices(const ProjectedVertices& kept) {
+    if (kept.vertices.empty()) return;
+    const bool first = list_.items.back().vertexCount == 0;
+    nearestDepth_ = first ? kept.nearest : std::min(nearestDepth_, kept.nearest);
+    farthestDepth_ = first ? kept.farthest : std::max(farthestDepth_, kept.farthest);
+    list_.Vertices(kept.vertices, Rect::Between(kept.lo, kept.hi));
+}
+
+void ProjectedVertices::Start(const CameraView::Projection& p) {
+    projection = p;
+    vertices.clear();
+}
+
+void ProjectedVertices::Add(Vector3 world, Color color, Vector2 uv) {
+    const Vector3 s = projection.Apply(world);
+    if (vertices.empty()) {
+        lo = hi = {s.x, s.y};
+        nearest = farthest = s.z;
+    } else {
+        lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+        hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+        nearest = std::min(nearest, s.z);
+        farthest = std::max(farthest, s.z);
+    }
+    vertices.push_back({{s.x, s.y}, color, uv});
+}
+
 void DrawContext::EndWorld() {
     const DrawItem& item = list_.items.back();
     bool outside = !camera_ || item.vertexCount == 0 || farthestDepth_ < camera_->nearClipPlane ||

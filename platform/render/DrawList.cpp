@@ -32,20 +32,27 @@ DrawItem& DrawList::Begin(DrawKind kind) {
 uint32_t DrawList::Vertex(Vector2 position, Color color, Vector2 uv) {
     DrawItem& item = items.back();
     vertices.push_back({position, color, uv});
-    if (item.vertexCount == 0) {
-        item.rect = {position.x, position.y, 0, 0};
-    } else {
-        float x0 = std::min(item.rect.x, position.x), y0 = std::min(item.rect.y, position.y);
-        float x1 = std::max(item.rect.x + item.rect.width, position.x);
-        float y1 = std::max(item.rect.y + item.rect.height, position.y);
-        item.rect = {x0, y0, x1 - x0, y1 - y0};
-    }
+    const Rect at{position.x, position.y, 0, 0};
+    item.rect = item.vertexCount == 0 ? at : item.rect.Encapsulating(at);
     return item.vertexCount++;
 }
 
 void DrawList::Triangle(uint32_t a, uint32_t b, uint32_t c) {
     indices.insert(indices.end(), {a, b, c});
     items.back().indexCount += 3;
+}
+
+void DrawList::Vertices(std::span<const DrawVertex> added, const Rect& bounds) {
+    if (added.empty()) return;
+    DrawItem& item = items.back();
+    vertices.insert(vertices.end(), added.begin(), added.end());
+    item.rect = item.vertexCount == 0 ? bounds : item.rect.Encapsulating(bounds);
+    item.vertexCount += uint32_t(added.size());
+}
+
+void DrawList::Triangles(std::span<const uint32_t> added) {
+    indices.insert(indices.end(), added.begin(), added.end());
+    items.back().indexCount += uint32_t(added.size());
 }
 
 void DrawList::Run(TextRun run) {

@@ -92,6 +92,10 @@ public:
     DrawItem& Begin(DrawKind kind);  // drawn by the host itself, no component's (an overlay)
     uint32_t Vertex(Vector2 position, Color color, Vector2 uv = {});  // index within the item
     void Triangle(uint32_t a, uint32_t b, uint32_t c);
+    // In one copy: vertices already in pixels with their bounds, and triangles (indices within
+    // the item), as a source that keeps them between frames hands them over.
+    void Vertices(std::span<const DrawVertex> added, const Rect& bounds);
+    void Triangles(std::span<const uint32_t> added);
     void Run(TextRun run);
     void CancelLast();  // drops the item begun last with everything it added
     void Sort();

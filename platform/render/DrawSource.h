@@ -19,6 +19,18 @@ public:
     virtual void Submit(DrawContext& ctx) = 0;
 };
 
+// World vertices taken through a frame's projection, for a source to keep between frames while
+// neither they nor the view change (DrawContext::KeptVertices).
+struct ProjectedVertices {
+    CameraView::Projection projection;
+    std::vector<DrawVertex> vertices;  // pixels
+    Vector2 lo, hi;                    // their bounds
+    float nearest = 0, farthest = 0;   // depths
+
+    void Start(const CameraView::Projection& p);  // empty, for `p`
+    void Add(Vector3 world, Color color, Vector2 uv = {});
+};
+
 // What a DrawSource draws with: the list being built and the camera world items go through.
 class DrawContext {
 public:
@@ -35,6 +47,10 @@ public:
     DrawItem& BeginWorld(DrawKind kind, const Component& source, std::string_view layerName, int order,
                          std::shared_ptr<const Sprite> sprite);
     uint32_t WorldVertex(Vector3 world, Color color, Vector2 uv = {});
+    // Vertices projected earlier; the caller makes them again when `kept.projection` is not
+    // projection().
+    void KeptVertices(const ProjectedVertices& kept);
+    const CameraView::Projection& projection() const { return projection_; }
     // Drops the item when the whole of it lies outside the camera's clip planes.
     void EndWorld();
 

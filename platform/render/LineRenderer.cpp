@@ -120,15 +120,25 @@ void LineRenderer::Submit(DrawContext& ctx) {
         style_ = style;
         CopyGradient(coloured_, colorGradient);
         built_ = true;
+        shownValid_ = false;
+        ++work_.expanded;
     } else if (!(coloured_ == colorGradient)) {
         RecolorLine(&colorGradient, strip_);
         CopyGradient(coloured_, colorGradient);
+        shownValid_ = false;
+        ++work_.recoloured;
     }
     if (stripIndices_.empty() || (onlyWhollyInView && !WhollyIn(ctx.view()))) return;
+    if (!shownValid_ || !(shown_.projection == ctx.projection())) {
+        MakeRoom(shown_.vertices, strip_.capacity());
+        shown_.Start(ctx.projection());
+        for (const StripVertex& v : strip_) shown_.Add(v.position, v.color);
+        shownValid_ = true;
+        ++work_.projected;
+    }
     ctx.BeginWorld(DrawKind::line, *this, sortingLayerName, sortingOrder, nullptr);
-    for (const StripVertex& v : strip_) ctx.WorldVertex(v.position, v.color);
-    for (size_t i = 0; i + 2 < stripIndices_.size(); i += 3)
-        ctx.list().Triangle(stripIndices_[i], stripIndices_[i + 1], stripIndices_[i + 2]);
+    ctx.KeptVertices(shown_);
+    ctx.list().Triangles(stripIndices_);
     ctx.EndWorld();
 }
 

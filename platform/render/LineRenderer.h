@@ -42,6 +42,14 @@ public:
 
     void Submit(DrawContext& ctx) override;
 
+    // What drawing it has cost so far: strips expanded, coloured again, and taken through a
+    // new view (each of the first two is taken through the view again too).
+    struct Work {
+        uint32_t expanded = 0, recoloured = 0, projected = 0;
+        bool operator==(const Work&) const = default;
+    };
+    const Work& work() const { return work_; }
+
 private:
     bool SamePoses(const Transform* t) const;
     bool WhollyIn(const CameraView& view) const;  // the expanded points, in view
@@ -61,6 +69,9 @@ private:
     bool built_ = false;
     std::vector<StripVertex> strip_;
     std::vector<uint32_t> stripIndices_;
+    ProjectedVertices shown_;  // the strip on the screen, while it and the view stay
+    bool shownValid_ = false;
+    Work work_;
 };
 
 }  // namespace ts

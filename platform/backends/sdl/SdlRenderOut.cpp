@@ -69,9 +69,10 @@ bool IsGeometry(const DrawItem& item) {
     return item.kind == DrawKind::sprite || item.kind == DrawKind::line || item.kind == DrawKind::uiImage;
 }
 
-SDL_Vertex OnScreen(const DrawList& list, const DrawVertex& v) {
-    return {{v.position.x, list.screen.y - v.position.y}, ToDisplayColor(v.color), {v.uv.x, v.uv.y}};
+SDL_Vertex OnScreen(const DrawList& list, const DrawVertex& v, SDL_Color shown) {
+    return {{v.position.x, list.screen.y - v.position.y}, shown, {v.uv.x, v.uv.y}};
 }
+SDL_Vertex OnScreen(const DrawList& list, const DrawVertex& v) { return OnScreen(list, v, ToDisplayColor(v.color)); }
 
 }  // namespace
 
@@ -162,16 +163,26 @@ void SdlRenderOut::AddGeometry(const DrawList& list, const DrawItem& item) {
     SDL_Texture* texture = plain ? White() : picture.texture;
     if (texture != texture_) Flush();
     texture_ = texture;
-    const int base = int(vertices_.size());
+    const size_t base = vertices_.size(), firstIndex = indices_.size();
+    // Written in place, not pushed: a frame of many lines converts a million vertices.
+    vertices_.resize(base + from.size());
+    indices_.resize(firstIndex + indices.size());
     // Plain colours' picture points follow the screen, so that no rectangle SDL finds among the
     // triangles spans no texel; inside the picture, where SDL's triangles read.
     const Vector2 perPixel{1 / std::max(1.f, list.screen.x), 1 / std::max(1.f, list.screen.y)};
     const auto across = [](float t) { return t > 0 ? (t < 1 ? t : 1.f) : 0.f; };
+    const bool screenUv = plain && texture;
+    SDL_Vertex* to = vertices_.data() + base;
+    // A strip's vertices come in runs of one colour: each run converted once.
+    Color last = from[0].color;
+    SDL_Color shown = ToDisplayColor(last);
     for (const DrawVertex& v : from) {
-        SDL_Vertex& to = vertices_.emplace_back(OnScreen(list, v));
-        if (plain && texture) to.tex_coord = {across(to.position.x * perPixel.x), across(to.position.y * perPixel.y)};
+        if (!(v.color == last)) shown = ToDisplayColor(last = v.color);
+        SDL_Vertex& out = *to++ = OnScreen(list, v, shown);
+        if (screenUv) out.tex_coord = {across(out.position.x * perPixel.x), across(out.position.y * perPixel.y)};
     }
-    for (uint32_t i : indices) indices_.push_back(base + int(i));
+    std::transform(indices.begin(), indices.end(), indices_.begin() + std::ptrdiff_t(firstIndex),
+                   [base = int(base)](uint32_t i) { return base + int(i); });
     if (!glFlush_) return;
     // What Mesa's threads are handed is what they fill: twice the triangles' area.
     double area = 0;

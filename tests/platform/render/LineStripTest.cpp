@@ -157,7 +157,8 @@ TEST(LineRenderer, OneKeptWhollyInViewIsLeftOutWhileAnEndIsOffTheScreen) {
     EXPECT_NE(scene.frame().Find(*lr), nullptr);
 }
 
-// The strip is kept between frames: every change that shows must still reach the picture.
+// The strip is kept between frames: every change that shows must still reach the picture, by
+// the least work that makes it, and a frame with no change does none.
 TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
     TestScene scene;
     Camera& camera = scene.AddCamera();
@@ -167,9 +168,11 @@ TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
     lr->useWorldSpace = false;
     lr->positions = {{0, 0, 0}, {1, 0, 0}};
     lr->colorGradient = RedToBlue();
+    using Work = LineRenderer::Work;
     struct Change {
         const char* what;
         std::function<void()> make;
+        uint32_t Work::*work = &Work::expanded;  // what it takes: each is taken through the view after
     };
     const Change changes[] = {
         {"a point", [&] { lr->SetPosition(1, {2, 0, 0}); }},
@@ -184,9 +187,9 @@ TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
         {"its parent moved", [&] { holder.transform().setLocalPosition({0, -1, 0}); }},
         {"its parent grew", [&] { holder.transform().setLocalScale({2, 1, 1}); }},
         {"its parent turned", [&] { holder.transform().setLocalEulerAngles({0, 0, -50}); }},
-        {"the camera moved", [&] { camera.transform().setLocalPosition({1, 0, -10}); }},
-        {"a colour key", [&] { lr->colorGradient.colorKeys[0].color = {0, 1, 0, 1}; }},
-        {"an alpha key moved", [&] { lr->colorGradient.alphaKeys[1].time = 0.5f; }},
+        {"the camera moved", [&] { camera.transform().setLocalPosition({1, 0, -10}); }, &Work::projected},
+        {"a colour key", [&] { lr->colorGradient.colorKeys[0].color = {0, 1, 0, 1}; }, &Work::recoloured},
+        {"an alpha key moved", [&] { lr->colorGradient.alphaKeys[1].time = 0.5f; }, &Work::recoloured},
     };
     const auto picture = [&] {
         const DrawItem* item = scene.frame().Find(*lr);
@@ -202,10 +205,17 @@ TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
     std::vector<DrawVertex> before = picture();
     ASSERT_FALSE(before.empty());
     for (const Change& c : changes) {
+        Work expected = lr->work();
+        ++(expected.*c.work);
+        if (c.work != &Work::projected) ++expected.projected;
         c.make();
         scene.Frame();
         const std::vector<DrawVertex> after = picture();
         EXPECT_FALSE(same(before, after)) << c.what;
+        EXPECT_EQ(lr->work(), expected) << c.what;
+        scene.Frame();
+        EXPECT_EQ(lr->work(), expected) << c.what << ", a frame later";
+        EXPECT_TRUE(same(picture(), after)) << c.what << ", a frame later";
         // As a line built afresh with the same settings draws it.
         TestScene fresh;
         fresh.AddCamera(camera.transform().localPosition());
