@@ -6,22 +6,28 @@
 // high-water mark, and Chromium's performance.memory), with the program's own figures of its last
 // frames (window.toystage.stats(), what F3 shows). The road's taps, presses and drags are made as
 // touches on the objects it names; its expectations are not checked here (tests/web does that).
-//   node bench/web/road.mjs [ROAD] [SLOWDOWN]    (from the clone; needs tests/web's node_modules)
+// With --profile, a CPU profile of the whole road says which functions the long tasks after the
+// first frame spend their time in (names need a build linked with --profiling-funcs).
+//   node bench/web/road.mjs [ROAD] [SLOWDOWN] [--profile]   (from the clone; needs tests/web's node_modules)
+//   BUILD_WEB=FOLDER replays another web build than build-web/ (a build to compare with).
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { serve } from "../../scripts/serve-web.mjs";
 
 const root = fileURLToPath(new URL("../../", import.meta.url));
 const puppeteer = createRequire(root + "tests/web/")("puppeteer-core");
-const road = process.argv[2] || "with-video";
-const slowdown = Number(process.argv[3] || 4);
+const profiling = process.argv.includes("--profile");
+const argv = process.argv.slice(2).filter(a => a !== "--profile");
+const road = argv[0] || "with-video";
+const slowdown = Number(argv[1] || 4);
 const lines = readFileSync(`${root}tests/roads/${road}.road`, "utf8").split("\n").map(l => l.trim())
   .filter(l => l && !l.startsWith("#") && !l.startsWith("expect"));
 const pct = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
 const unquote = s => s.replace(/^"(.*)"$/, "$1");
 
-const site = await serve(root + "build-web/");
+const site = await serve(resolve(root, process.env.BUILD_WEB || "build-web") + "/");
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
   args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--enable-precise-memory-info"] });
 const page = await browser.newPage();
@@ -43,6 +49,11 @@ await page.evaluateOnNewDocument(() => {
   };
   const timer = setInterval(() => { hook(); if (window.Module && window.Module.preMainLoop) clearInterval(timer); }, 1);
 });
+if (profiling) {
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
+  await cdp.send("Profiler.start");
+}
 await page.goto(site.url);
 await page.waitForFunction(() => window.toystage && window.toystage.running, { timeout: 120000 });
 const started = Date.now();  // the stage's clock runs from about its first frame
@@ -82,6 +93,7 @@ const r = await page.evaluate(() => ({
   work: window.frameWork, longTasks: window.longTasks, first: window.toystage.firstFrameAt,
   stats: window.toystage.stats(), memory: performance.memory ? performance.memory.totalJSHeapSize : null,
 }));
+const profile = profiling && (await cdp.send("Profiler.stop")).profile;
 await browser.close();
 site.server.close();
 const after = r.longTasks.filter(t => t.at > r.first);
@@ -95,3 +107,37 @@ console.log(`  peak memory: wasm heap ${r.stats.peakMemoryMB.toFixed(1)} MB` +
   (r.memory ? `, JavaScript heap ${(r.memory / 1e6).toFixed(1)} MB` : ""));
 console.log(`  the program's last ${r.stats.frames} frames: whole p50 ${f(r.stats.wholeMs.p50)}, ` +
   `p99 ${f(r.stats.wholeMs.p99)}, max ${f(r.stats.wholeMs.max)}`);
+
+if (profile) {
+  // A long task in the profile: a run of samples over 50 ms with no idle one among them; those up
+  // to the first frame (the run that reaches toystage_first_frame_shown) are left out.
+  const byId = new Map(profile.nodes.map(n => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const stack = id => { const s = []; for (; id !== undefined; id = parent.get(id)) s.push(byId.get(id).callFrame.functionName || "(anonymous)"); return s; };
+  const runs = [], longMs = Number(process.env.PROFILE_MS || 50);
+  let run = [], shown = false, last = 0;
+  for (let i = 0; i < profile.samples.length; ++i) {
+    const s = stack(profile.samples[i]);
+    const ms = (profile.timeDeltas[i + 1] || 0) / 1000;
+    if (s[0] === "(idle)") {
+      if (shown && run.reduce((n, x) => n + x.ms, 0) > longMs) runs.push(run);
+      run = [];
+      continue;
+    }
+    if (s.some(f => f.includes("toystage_first_frame_shown"))) { shown = true; run = []; }
+    run.push({ s, ms });
+  }
+  const inclusive = new Map(), self = new Map();
+  let total = 0;
+  for (const r of runs) for (const { s, ms } of r) {
+    total += ms;
+    self.set(s[0], (self.get(s[0]) || 0) + ms);
+    for (const f of new Set(s)) inclusive.set(f, (inclusive.get(f) || 0) + ms);
+  }
+  const top = (m, n) => [...m].sort((a, b) => b[1] - a[1]).slice(0, n).map(([k, v]) => `    ${v.toFixed(0).padStart(6)} ms  ${k}`).join("\n");
+  console.log(`  profile: ${runs.length} runs over 50 ms after the first frame, ${total.toFixed(0)} ms; by inclusive time:`);
+  console.log(top(inclusive, 70));
+  console.log("  by own time:");
+  console.log(top(self, 30));
+}
