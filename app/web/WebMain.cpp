@@ -14,12 +14,15 @@
 #include "scripting/FieldPath.h"
 #include "audio/AudioSystem.h"
 #include "backends/null/NullInput.h"
+#include "backends/sdl/SdlBackend.h"
+#include "backends/web/BrowserDecoders.h"
 #include "content/FileArrival.h"
 #include "content/PackedStage.h"
 #include "content/Preferences.h"
 #include "content/Resources.h"
 #include "input/BackAction.h"
 #include "render/Camera.h"
+#include "render/Screen.h"
 
 // In library.js.
 extern "C" {
@@ -87,6 +90,8 @@ EMSCRIPTEN_KEEPALIVE void toystage_start(const char* stage) {
             if (ts::heard.size() == ts::kHeardKept) ts::heard.pop_front();
             ts::heard.push_back(clip.resourcePath.empty() ? clip.name : clip.resourcePath);
         };
+    const ts::Screen& screen = ts::Screen::Of(ts::host->stage());
+    ts::DecodeInBrowser(ts::MemoryBudget::For(screen.width, screen.height).decodeAhead);
     emscripten_set_main_loop(ts::Tick, 0, false);
 }
 

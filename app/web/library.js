@@ -70,6 +70,32 @@ mergeInto(LibraryManager.library, {
     apply();
   },
 
+  // Pictures and sounds the page decodes with the browser's own decoders as they arrive
+  // (stage-files.js), taken by their first use: the size of one ready (0: none, and then none
+  // ever will be), then what it holds into memory the program made for it.
+  toystage_decode_ahead: function (budget, longest, rate) {
+    Module.toystageFiles.decoded.start(budget, longest, rate);
+  },
+  toystage_picture_ready: function (path, width, height) {
+    const p = Module.toystageFiles.decoded.ready(UTF8ToString(path));
+    if (!p || !p.pixels) return 0;
+    HEAP32[width >> 2] = p.width;
+    HEAP32[height >> 2] = p.height;
+    return 1;
+  },
+  toystage_take_picture: function (path, pixels) {
+    const p = Module.toystageFiles.decoded.take(UTF8ToString(path));
+    HEAPU8.set(p.pixels, pixels);
+    return p.opaque ? 1 : 0;
+  },
+  toystage_sound_ready: function (path) {
+    const s = Module.toystageFiles.decoded.ready(UTF8ToString(path));
+    return s && s.samples ? s.samples.length : 0;
+  },
+  toystage_take_sound: function (path, samples) {
+    HEAP16.set(Module.toystageFiles.decoded.take(UTF8ToString(path)).samples, samples >> 1);
+  },
+
   toystage_first_frame_shown: function () {
     performance.mark("toystage: first frame");
     if (Module.onFirstFrame) Module.onFirstFrame();

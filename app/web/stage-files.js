@@ -20,6 +20,7 @@ class StageFiles {
     this.fs = null;
     this.awaited = [];  // [path, ms after navigation] of each file the program waited for
     this.reported = new Set();
+    this.decoded = new DecodedAhead();
   }
 
   // Fetches the list and the files needed whole before the start, at most 6 at a time.
@@ -58,6 +59,7 @@ class StageFiles {
       }
       if (f.state === "coming" && f.data) {
         this.write(e, f.data);
+        if (!e.file) this.decoded.offer(path, f.data);
         f.state = "whole";
         f.data = null;
       } else if (f.state === "head") {
@@ -123,6 +125,7 @@ class StageFiles {
     if (f.state === "whole" || f.state === "failed") return;
     if (this.fs) {
       this.write(f.entry, data);
+      if (!f.entry.file) this.decoded.offer(path, data);
       f.state = "whole";
     } else {
       f.data = data;
@@ -421,6 +424,197 @@ PackLink.mp4 = p => {
   }
   return null;
 };
+
+// Pictures and sounds decoded by the browser's own decoders, off the page's thread, as their
+// files arrive, in the list's order (the road's), so that the program's first draw of a picture
+// or first play of a sound finds it decoded instead of decoding it in that frame, on the page's
+// only thread: pictures on a worker (decodingWorker), sounds by the audio decoder of an offline
+// audio context and made 16-bit on the worker. At most the program's budget waits to be taken,
+// and two files at a decoder; the rest wait for room. A file is taken once: one not ready by then
+// the program decodes itself, as without this, and what comes for it later is dropped. A packed
+// stage's members are left to the program, which checks each against its hash as it reads it.
+class DecodedAhead {
+  constructor() {
+    this.budget = 0;  // until the program gives one
+    this.held = 0;
+    this.done = new Map();  // path -> { width, height, opaque, pixels } or { samples }
+    this.waiting = [];  // [path, bytes, kind] in the order they came
+    this.decoding = new Set();
+    this.worker = null;
+  }
+
+  // `longest`: the seconds of the longest sound the program decodes whole (it streams longer
+  // ones); `rate`: its mixer's sample frames a second, which sounds are decoded to.
+  start(budget, longest, rate) {
+    if (typeof Worker !== "function" || typeof OfflineAudioContext !== "function" || typeof DecompressionStream !== "function")
+      return;  // all decoded by the program
+    this.budget = budget;
+    this.longest = longest;
+    this.rate = rate;
+    this.worker = new Worker(URL.createObjectURL(new Blob(["(" + decodingWorker + ")()"], { type: "text/javascript" })));
+    this.worker.onmessage = ({ data }) => this.arrived(data.path, data.pixels || data.samples ? data : null);
+    this.jpeg = typeof ImageDecoder === "function";
+    this.next();
+  }
+
+  offer(path, bytes) {
+    const kind = /\.png$/i.test(path) ? "image/png" : /\.jpe?g$/i.test(path) ? "image/jpeg" :
+                 /\.(ogg|wav)$/i.test(path) ? "sound" : null;
+    if (kind && (kind !== "image/jpeg" || this.jpeg !== false)) {
+      this.waiting.push([path, bytes, kind]);
+      this.next();
+    }
+  }
+
+  next() {
+    while (this.worker && this.waiting.length && this.held < this.budget && this.decoding.size < 2) {
+      const [path, bytes, kind] = this.waiting.shift();
+      const copy = bytes.slice();  // the page's file system keeps its own
+      this.decoding.add(path);
+      if (kind !== "sound") {
+        this.worker.postMessage({ path, bytes: copy, type: kind }, [copy.buffer]);
+        continue;
+      }
+      // Decoded on the browser's own thread, made 16-bit on the worker; a long one is dropped.
+      this.audio = this.audio || new OfflineAudioContext(2, 1, this.rate);
+      this.audio.decodeAudioData(copy.buffer).then(audio => {
+        if (audio.duration > this.longest) return this.arrived(path, null);
+        const channels = [0, audio.numberOfChannels > 1 ? 1 : 0].map(c => audio.getChannelData(c).slice());
+        this.worker.postMessage({ path, channels }, channels.map(c => c.buffer));
+      }, () => this.arrived(path, null));
+    }
+  }
+
+  // One the browser cannot decode the program tells of when it decodes it.
+  arrived(path, what) {
+    if (!this.decoding.delete(path)) return;  // taken meanwhile
+    if (what) {
+      this.done.set(path, what);
+      this.held += (what.pixels || what.samples).byteLength;
+    }
+    this.next();
+  }
+
+  // What is ready for a file; when nothing is, it is dropped here (the program decodes it).
+  ready(path) {
+    const d = this.done.get(path);
+    if (!d) this.take(path);
+    return d;
+  }
+
+  take(path) {
+    const d = this.done.get(path);
+    this.done.delete(path);
+    this.decoding.delete(path);
+    this.waiting = this.waiting.filter(([w]) => w !== path);
+    if (d) this.held -= (d.pixels || d.samples).byteLength;
+    this.next();
+    return d;
+  }
+}
+
+// The worker's side. A picture: its pixels as the program's own decoder gives them, straight
+// (not premultiplied) RGBA with no colour conversion: a PNG inflated by the browser and unfiltered
+// here (the browser's own PNG decoder premultiplies, which loses the colour of clear pixels and
+// rounds the rest), a JPEG by ImageDecoder. A PNG of a kind not read here (interlaced, 16 bits) is
+// left to the program. A sound: 16-bit interleaved stereo (one channel is played on both), as the
+// program's mixer plays it, at the rate the browser decoded it to (the mixer's).
+function decodingWorker() {
+  const png = async bytes => {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const compressed = [];
+    let width = 0, height = 0, depth = 0, type = -1, interlaced = 1, palette = null, clear = null;
+    for (let at = 8; at + 8 <= bytes.length;) {
+      const length = view.getUint32(at), data = bytes.subarray(at + 8, at + 8 + length);
+      const name = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+      if (name === "IHDR") [width, height, depth, type, interlaced] = [view.getUint32(at + 8), view.getUint32(at + 12), data[8], data[9], data[12]];
+      else if (name === "PLTE") palette = data;
+      else if (name === "tRNS") clear = data;
+      else if (name === "IDAT") compressed.push(data);
+      else if (name === "IEND") break;
+      at += 12 + length;
+    }
+    const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[type];
+    if (!channels || interlaced || !(depth === 8 || (type === 3 && depth < 8)) || (type === 3 && !palette)) return null;
+    const stride = Math.ceil(width * channels * depth / 8), step = Math.max(1, channels * depth / 8);
+    const raw = new Uint8Array(await new Response(new Blob(compressed).stream()
+      .pipeThrough(new DecompressionStream("deflate"))).arrayBuffer());
+    if (raw.length < (stride + 1) * height) return null;
+    const rows = new Uint8Array(stride * height);
+    for (let y = 0, from = 0, row = 0; y < height; ++y, from += stride + 1, row += stride) {
+      const filter = raw[from];
+      if (filter > 4) return null;
+      for (let x = 0; x < stride; ++x) {
+        const a = x >= step ? rows[row + x - step] : 0, b = y ? rows[row - stride + x] : 0;
+        const c = x >= step && y ? rows[row - stride + x - step] : 0;
+        let v = raw[from + 1 + x];
+        if (filter === 1) v += a;
+        else if (filter === 2) v += b;
+        else if (filter === 3) v += (a + b) >> 1;
+        else if (filter === 4) {
+          const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+          v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        rows[row + x] = v;
+      }
+    }
+    const pixels = new Uint8Array(width * height * 4);
+    const key = clear && type === 0 ? [clear[1], clear[1], clear[1]] : clear && type === 2 ? [clear[1], clear[3], clear[5]] : null;
+    for (let y = 0, o = 0; y < height; ++y) {
+      const row = y * stride;
+      for (let x = 0; x < width; ++x, o += 4) {
+        if (type === 3) {
+          const bit = x * depth;
+          const i = depth === 8 ? rows[row + x] : (rows[row + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+          if (3 * i + 2 >= palette.length) return null;  // the program says what is wrong with it
+          pixels.set(palette.subarray(3 * i, 3 * i + 3), o);
+          pixels[o + 3] = clear && i < clear.length ? clear[i] : 255;
+        } else if (type === 6) {
+          pixels.set(rows.subarray(row + 4 * x, row + 4 * x + 4), o);
+        } else {
+          const at = row + x * channels;
+          const [r, g, b] = type === 2 ? rows.subarray(at, at + 3) : [rows[at], rows[at], rows[at]];
+          pixels[o] = r, pixels[o + 1] = g, pixels[o + 2] = b;
+          pixels[o + 3] = type === 4 ? rows[at + 1] : key && r === key[0] && g === key[1] && b === key[2] ? 0 : 255;
+        }
+      }
+    }
+    return { width, height, pixels };
+  };
+  const jpeg = async (bytes, type) => {
+    const decoder = new ImageDecoder({ data: bytes, type, colorSpaceConversion: "none" });
+    const { image } = await decoder.decode();
+    const width = image.displayWidth, height = image.displayHeight;
+    const pixels = new Uint8Array(width * height * 4);
+    await image.copyTo(pixels, { format: "RGBA" });
+    image.close();
+    decoder.close();
+    return { width, height, pixels };
+  };
+  const picture = async ({ path, bytes, type }) => {
+    const p = type === "image/png" ? await png(bytes) : await jpeg(bytes, type);
+    if (!p) return postMessage({ path });
+    let opaque = true;
+    for (let i = 3; i < p.pixels.length && opaque; i += 4) opaque = p.pixels[i] === 255;
+    postMessage({ path, opaque, ...p }, [p.pixels.buffer]);
+  };
+  const sound = ({ path, channels: [left, right] }) => {
+    const samples = new Int16Array(left.length * 2);
+    const s16 = v => Math.max(-32768, Math.min(32767, Math.round(v * 32767)));
+    for (let i = 0; i < left.length; ++i) {
+      samples[2 * i] = s16(left[i]);
+      samples[2 * i + 1] = s16(right[i]);
+    }
+    postMessage({ path, samples }, [samples.buffer]);
+  };
+  onmessage = async ({ data }) => {
+    try {
+      await (data.channels ? sound(data) : picture(data));
+    } catch (e) {
+      postMessage({ path: data.path });
+    }
+  };
+}
 
 // A small busy mark in a corner that shows when the page has drawn no frame for 150 ms (a frame
 // waiting for a file): the browser's compositor runs its animation on its own, so it shows

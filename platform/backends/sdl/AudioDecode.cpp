@@ -17,6 +17,7 @@
 namespace ts {
 
 namespace {
+SoundReady soundReady = nullptr;  // set once, before the stage loads
 
 std::string Extension(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
@@ -124,10 +125,13 @@ bool DecodesAhead(const std::filesystem::path& file) {
     return f.ok() && ReadWavHeader(f, h, error) && h.lengthKnown && h.length > 0 && h.length <= kStreamLongerThan;
 }
 
+void SetSoundReady(SoundReady ready) { soundReady = ready; }
+
 void PcmClip::Decode() const {
     if (decoded()) return;
     std::unique_ptr<DecodedSound> sound;
     if (auto a = ahead.lock()) sound = a->Take<DecodedSound>(file_.string());
+    if (!sound && soundReady) sound = soundReady(file_);
     if (!sound) sound = DecodeSound(file_);
     if (!sound->ok) Log::Error(file_.string() + ": cannot be decoded: " + sound->error);
     samples = std::move(sound->samples);

@@ -33,6 +33,10 @@ struct DecodedSound : DecodeAhead::Decoded {
     std::string error;
 };
 std::unique_ptr<DecodedSound> DecodeSound(const std::filesystem::path& file);
+// Where sounds can come decoded from elsewhere (the browser's own decoder, off the page's
+// thread): asked first on the frame thread; null when it has none ready for the file.
+using SoundReady = std::unique_ptr<DecodedSound> (*)(const std::filesystem::path& file);
+void SetSoundReady(SoundReady ready);
 
 // Whether `file` may be decoded whole off the frame thread: a WAV file short enough not to be
 // streamed. SDL_mixer decodes the other formats through its music decoders, which hold the

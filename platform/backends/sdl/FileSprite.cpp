@@ -10,6 +10,8 @@
 namespace ts {
 namespace {
 
+FileSprite::Ready ready = nullptr;  // set once, before the stage loads
+
 bool IsOpaque(SDL_Surface* s) {
     if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format))
         return !SDL_ISPIXELFORMAT_INDEXED(s->format->format) && !SDL_HasColorKey(s);
@@ -84,10 +86,14 @@ std::unique_ptr<PicturePixels> DecodePicture(const std::filesystem::path& file) 
     return pixels;
 }
 
+void FileSprite::SetReady(Ready r) { ready = r; }
+
 std::unique_ptr<PicturePixels> FileSprite::Decode() const {
     decoded_ = true;
     if (auto a = ahead.lock())
         if (std::unique_ptr<PicturePixels> done = a->Take<PicturePixels>(file_.string())) return done;
+    if (ready)
+        if (std::unique_ptr<PicturePixels> done = ready(file_)) return done;
     return DecodePicture(file_);
 }
 

@@ -37,6 +37,10 @@ public:
     explicit FileSprite(std::filesystem::path file) : file_(std::move(file)) {}
 
     const std::filesystem::path& file() const { return file_; }
+    // Where pictures can come decoded from elsewhere (the browser's own decoders, off the
+    // page's thread): asked first on the frame thread; null when it has none ready for the file.
+    using Ready = std::unique_ptr<PicturePixels> (*)(const std::filesystem::path& file);
+    static void SetReady(Ready ready);
     // Frame thread: the pixels, with the error when the file cannot be decoded.
     std::unique_ptr<PicturePixels> Decode() const;
     bool decoded() const { return decoded_; }  // at least once
