@@ -26,7 +26,8 @@ js = hashed(program / "index.js", "index", ".js")
 wasm = hashed(program / "index.wasm", "index", ".wasm")
 page = (web / "index.html").read_text()
 for old, new in [('data-js="index.js"', f'data-js="{js}"'), ('data-wasm="index.wasm"', f'data-wasm="{wasm}"'),
-                 ('data-stage="stage.json"', f'data-stage="{stage_list}"'),
+                 ('data-stage="stage.json"', f'data-stage="{stage_list}"'), ('href="index.js"', f'href="{js}"'),
+                 ('href="stage.json"', f'href="{stage_list}"'),
                  ('<script src="stage-files.js"></script>', "<script>\n" + (web / "stage-files.js").read_text() + "</script>")]:
     assert old in page, old
     page = page.replace(old, new)

@@ -145,6 +145,7 @@ test("where the browser cannot vibrate, the settings show no switch for it", asy
 
 for (const [lacking, strip] of [
   ["WebAssembly", () => { delete window.WebAssembly; }],
+  ["WebAssembly exceptions", () => { WebAssembly.validate = () => false; }],
   ["WebGL", () => {
     const get = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
