@@ -129,5 +129,5 @@ for f in json.loads((out / listed).read_text())["files"]:
         (folder / f["path"][7:]).parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(out / f["url"], folder / f["path"][7:])
 EOF
-build/toystage pack "$encoded" -o build-web/demo.toystage >/dev/null
+build/toystage pack "$encoded" --order app/web/road-order.txt -o build-web/demo.toystage >/dev/null
 echo "built build-web/ ($(du -sh build-web | cut -f1)); serve it with scripts/serve-web.sh"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <system_error>
 
 #include "anim/AnimatorController.h"
@@ -54,9 +56,29 @@ void About(const fs::path& folder, const std::string& stageText, PackManifest& m
         if (about.contains(key) && about[key].is_string()) *out = about[key].get<std::string>();
 }
 
+// A road order's sections as member names: each resource path names the member it resolves
+// to (its name without the extension); paths of no member are passed over.
+void Order(const std::string& text, const std::vector<ArchiveInput>& files, PackManifest& m) {
+    std::map<std::string, std::string, std::less<>> byPath;
+    for (const ArchiveInput& f : files) byPath.emplace(fs::path(f.name).replace_extension().generic_string(), f.name);
+    std::vector<std::string>* section = nullptr;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (line == "[first frame]")
+            section = &m.start;
+        else if (line == "[road]")
+            section = &m.road;
+        else if (auto member = byPath.find(line); section && member != byPath.end())
+            section->push_back(member->second);
+    }
+}
+
 }  // namespace
 
-std::vector<ArchiveInput> PackedFiles(const std::string& folder, const std::string& madeWith, std::string& error) {
+std::vector<ArchiveInput> PackedFiles(const std::string& folder, const std::string& madeWith, std::string& error,
+                                      const std::string& order) {
     const ResourceRoot root(folder);
     std::vector<ArchiveInput> files;
     for (const std::string& name : root.Files()) {
@@ -77,6 +99,7 @@ std::vector<ArchiveInput> PackedFiles(const std::string& folder, const std::stri
         manifest.files.emplace(f.name, Sha256Hex(f.bytes));
         if (f.name == "stage.json") About(root.folder(), f.bytes, manifest);
     }
+    Order(order, files, manifest);
     files.insert(files.begin(), ArchiveInput{std::string(kManifestName), ManifestText(manifest), true});
     return files;
 }
@@ -113,7 +136,15 @@ int Pack(const Options& o) {
                      layout.size(), o.stageDir.c_str());
         return kExitFailed;
     }
-    std::vector<ArchiveInput> files = PackedFiles(o.stageDir, std::string("toystage ") + TOYSTAGE_VERSION, error);
+    std::string order;
+    if (!o.packOrder.empty()) {
+        if (std::string problem = ReadWholeFile(o.packOrder, order); !problem.empty()) {
+            std::fprintf(stderr, "toystage: %s: %s\n", o.packOrder.c_str(), problem.c_str());
+            return kExitFailed;
+        }
+    }
+    std::vector<ArchiveInput> files =
+        PackedFiles(o.stageDir, std::string("toystage ") + TOYSTAGE_VERSION, error, order);
     std::string archive;
     if (files.empty() || !(error = WriteArchive(files, archive)).empty()) {
         std::fprintf(stderr, "toystage: %s\n", error.c_str());

@@ -12,7 +12,7 @@ namespace ts {
 const char* const kUsage =
     "usage: toystage [options] [STAGE_DIR]\n"
     "       toystage check [--strict] [--json] [--layout [--screens WxH[@D],...]] [STAGE_DIR]\n"
-    "       toystage pack [-o FILE.toystage] [STAGE_DIR]\n"
+    "       toystage pack [-o FILE.toystage] [--order ROAD_ORDER] [STAGE_DIR]\n"
     "       toystage unpack FILE.toystage DIR\n"
     "       toystage --design [--run Path:Type.Operation]... [--save] [STAGE_DIR]\n"
     "\n"
@@ -24,7 +24,8 @@ const char* const kUsage =
     "opens each hidden panel in turn and reports every control whose hit area is under 48 dp,\n"
     "off the screen or covered by another control or a caption (docs/stage-format.md).\n"
     "pack checks the stage (and its layout) and writes it, stage.json and every file it reaches,\n"
-    "into one file that runs and checks as the folder does (STAGE_DIR may be such a file);\n"
+    "into one file that runs and checks as the folder does (STAGE_DIR may be such a file),\n"
+    "its manifest giving the order of a road order file (--order) for the browser to fetch it in;\n"
     "unpack gives the folder back, to edit (docs/packed-stage.md).\n"
     "--design opens the stage without playing it: only what runs while a stage is edited\n"
     "runs, and F2 (or the Commands button) lists the components' design-time commands\n"
@@ -121,8 +122,11 @@ CommandLine ParsePack(int argc, const char* const* argv, std::string defaultStag
         if (a == "-o" || a == "--output") {
             if (i + 1 >= argc || !*argv[i + 1]) return Bad("-o needs a file");
             o.output = argv[++i];
+        } else if (a == "--order") {
+            if (i + 1 >= argc || !*argv[i + 1]) return Bad("--order needs a file");
+            o.packOrder = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return Bad("pack takes -o FILE and a stage folder, not " + std::string(a));
+            return Bad("pack takes -o FILE, --order FILE and a stage folder, not " + std::string(a));
         } else if (haveStage) {
             return Bad("only one stage folder can be given");
         } else {

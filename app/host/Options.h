@@ -55,6 +55,7 @@ struct Options {
     bool pack = false;               // `toystage pack`: the stage folder into one file
     bool unpack = false;             // `toystage unpack`: a packed stage (stageDir) into a folder
     std::string output;              // pack: the packed file; unpack: the folder
+    std::string packOrder;           // pack: a road order file (--order), for the manifest
 };
 
 // What the command line asks for: a run with `options`, or an exit with `exitCode` after

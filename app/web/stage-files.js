@@ -264,11 +264,12 @@ class PackLink {
 
   async members(members) {
     const kind = m => m.method === 0 && PackLink.HEADS[m.name.toLowerCase().split(".").pop()];
-    // The members read whole at the start come with a first look at the others'; a longer
-    // look where that did not reach their headers; past that, the whole member.
+    // The members read whole at the start come with a first look at the others'; then those
+    // the manifest names for the first frame, and a longer look where the first did not reach
+    // the headers; past that, the whole member.
     const wanted = members.filter(m => !kind(m)).map(m => [m.at, m.at + m.size - 1]);
-    const heads = new Map();
-    let left = members.filter(kind);
+    const heads = new Map(), whole = new Set();
+    let left = members.filter(kind), road = [];
     for (const times of [1, 16]) {
       for (const m of left) {
         const k = kind(m), end = m.at + m.size;
@@ -280,22 +281,54 @@ class PackLink {
         const h = this.head(m, kind(m));
         if (h) heads.set(m, h);
       }
-      left = left.filter(m => !heads.has(m));
+      if (times === 1) {
+        const order = await this.order(members);
+        for (const m of order.start.filter(kind)) {
+          whole.add(m);
+          wanted.push([m.at, m.at + m.size - 1]);
+        }
+        road = order.road;
+      }
+      left = left.filter(m => !heads.has(m) && !whole.has(m));
     }
     this.pieces.push(...await this.fetchParts(left.map(m => [m.at, m.at + m.size - 1])));
     const entry = m => {
       const e = { path: this.file + "/" + m.name, url: this.url, file: this.file, fileSize: this.size, at: m.at, size: m.size };
-      if (heads.has(m)) e.head = heads.get(m);
+      if (heads.has(m) && !whole.has(m)) e.head = heads.get(m);
       else e.data = this.bytes(m.at, m.size);
       return e;
     };
-    // The directory and the end of the file, and the members in the order the native decode
-    // ahead goes: what the start reads whole, sounds (a press plays one at once), videos, then
-    // pictures, the smallest first.
-    const rank = m => !heads.has(m) ? 0 : kind(m).rank;
+    // The directory and the end of the file, and the members: what the start reads whole,
+    // then the manifest's road, then as the native decode ahead goes: sounds (a press plays one
+    // at once), videos, then pictures, the smallest first.
+    const roadAt = new Map(road.map((m, i) => [m, i]));
+    const rank = m => !heads.has(m) || whole.has(m) ? [0, 0] : roadAt.has(m) ? [1, roadAt.get(m)] : [2, kind(m).rank];
     const list = [{ path: this.file + ":directory", url: this.url, file: this.file, fileSize: this.size, at: this.dirAt,
                     size: this.size - this.dirAt, data: this.bytes(this.dirAt, this.size - this.dirAt) }];
-    return list.concat(members.sort((a, b) => rank(a) - rank(b) || a.size - b.size || a.at - b.at).map(entry));
+    const order = (a, b) => { const [x, y] = [rank(a), rank(b)]; return x[0] - y[0] || x[1] - y[1] || a.size - b.size || a.at - b.at; };
+    return list.concat(members.sort(order).map(entry));
+  }
+
+  // The members the manifest names for the first frame and for the road after it (toystage
+  // pack --order), as the page has them from its first round; none where it names none or
+  // cannot be read here (the program then says what is wrong with it).
+  async order(members) {
+    const byName = new Map(members.map(m => [m.name, m]));
+    const manifest = byName.get("manifest.json"), none = { start: [], road: [] };
+    const local = manifest && this.bytes(manifest.at, 30);
+    if (!local) return none;
+    const lv = new DataView(local.buffer, local.byteOffset, 30);
+    const data = this.bytes(manifest.at + 30 + lv.getUint16(26, true) + lv.getUint16(28, true), manifest.packed);
+    if (!data) return none;
+    try {
+      const text = manifest.method === 0 ? new TextDecoder().decode(data)
+        : await new Response(new Blob([data]).stream().pipeThrough(new DecompressionStream("deflate-raw"))).text();
+      const j = JSON.parse(text);
+      const pick = list => Array.isArray(list) ? list.map(n => byName.get(n)).filter(Boolean) : [];
+      return { start: pick(j.start), road: pick(j.road) };
+    } catch (e) {
+      return none;
+    }
   }
 
   // The pieces of member `m` that a look at its headers reads, from what has been fetched:
@@ -403,8 +436,8 @@ PackLink.HEADS = {
     if (first > p.length || last < 0 || last + 27 + t[last + 26] > t.length) return null;
     return [[0, first], [size - t.length + last, 27 + t[last + 26]]];
   } },
-  mp4: { rank: 2, look: 8192, pieces: p => PackLink.mp4(p) },
-  mov: { rank: 2, look: 8192, pieces: p => PackLink.mp4(p) },
+  mp4: { rank: 2, look: 6144, pieces: p => PackLink.mp4(p) },
+  mov: { rank: 2, look: 6144, pieces: p => PackLink.mp4(p) },
 };
 PackLink.jpeg = p => {
   for (let at = 2; at + 4 <= p.length && p[at] === 0xff;) {

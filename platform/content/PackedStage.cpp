@@ -43,6 +43,8 @@ std::string ManifestText(const PackManifest& m) {
     nlohmann::ordered_json files = nlohmann::ordered_json::object();
     for (const auto& [name, hash] : m.files) files[name] = "sha256:" + hash;
     j["files"] = std::move(files);
+    if (!m.start.empty()) j["start"] = m.start;
+    if (!m.road.empty()) j["road"] = m.road;
     return j.dump(2) + "\n";
 }
 
@@ -153,6 +155,14 @@ std::string PackedStage::CheckManifest() {
             return bad("/files/" + PointerStep(name) + ": expected \"sha256:\" and a hash");
         manifest_.files.emplace(name, hash.get<std::string>().substr(7));
     }
+    for (auto [key, out] : {std::pair{"start", &manifest_.start}, {"road", &manifest_.road}}) {
+        if (!j.contains(key)) continue;
+        if (!j[key].is_array()) return bad(std::string("/") + key + ": expected a list of member names");
+        for (const Json& name : j[key]) {
+            if (!name.is_string()) return bad(std::string("/") + key + ": expected a list of member names");
+            out->push_back(name.get<std::string>());
+        }
+    }
     for (const std::string& name : names_) {
         if (name == kManifestName) continue;
         if (!manifest_.files.count(name)) return "the member '" + Printable(name) + "' is not in its manifest";
@@ -208,7 +218,8 @@ std::string PackedStage::Read(std::string_view member, std::string& bytes, uint6
         return "cannot be read: " + error;
     if (member == kManifestName) return {};
     // Whatever the archive's own checksums say, what runs is what the manifest names.
-    if (auto listed = manifest_.files.find(std::string(member)); listed == manifest_.files.end() || Sha256Hex(bytes) != listed->second) {
+    if (auto listed = manifest_.files.find(std::string(member));
+        listed == manifest_.files.end() || Sha256Hex(bytes) != listed->second) {
         bytes.clear();
         return "its bytes do not match the hash its manifest gives (the archive is damaged, or it came cut short)";
     }

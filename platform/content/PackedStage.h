@@ -4,8 +4,8 @@
 #include <istream>
 #include <map>
 #include <memory>
-#include <string>
 #include <streambuf>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +29,9 @@ struct PackManifest {
     std::string name, author, version;         // the stage's
     std::string madeWith;                      // "toystage 0.1.0"
     std::map<std::string, std::string> files;  // every other member: its SHA-256 in hex
+    // The order a loader that fetches the members (the browser) best has them in, where the
+    // packer was told it: what the first frame reads whole, then what the road uses.
+    std::vector<std::string> start, road;
 };
 
 // The manifest as the archive holds it: the same manifest, the same bytes.

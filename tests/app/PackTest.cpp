@@ -9,6 +9,7 @@
 #include "Program.h"
 #include "authoring/Pack.h"
 #include "content/Archive.h"
+#include "content/PackedStage.h"
 #include "platform/content/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +57,19 @@ TEST(Pack, PacksWhatTheStageReachesAndUnpacksToAFolderThatPacksTheSame) {
     std::vector<std::string> names;
     for (const ArchiveInput& f : files) names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"manifest.json", "Image/box.png", "stage.json"}));
+
+    // A road order names the members the browser fetches first, by their resource paths.
+    dir.Write("order.txt", "# comment\n[first frame]\nImage/box\nAudio/none\n[road]\nstage\n");
+    const std::string ordered = (dir.path() / "ordered.toystage").string();
+    run = RunProgram(
+        {"pack", (dir.path() / "stage").string(), "--order", (dir.path() / "order.txt").string(), "-o", ordered});
+    ASSERT_EQ(run.status, 0) << run.output;
+    {
+        auto pack = PackedStage::Open(ordered, error);
+        ASSERT_TRUE(pack) << error;
+        EXPECT_EQ(pack->manifest().start, std::vector<std::string>{"Image/box.png"});
+        EXPECT_EQ(pack->manifest().road, std::vector<std::string>{"stage.json"});
+    }
 
     run = RunProgram({"unpack", first, (dir.path() / "back").string()});
     ASSERT_EQ(run.status, 0) << run.output;

@@ -116,7 +116,9 @@ protected:
         return n ? traits_type::to_int_type(buffer_[0]) : traits_type::eof();
     }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-        const int64_t base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? int64_t(Position()) : int64_t(size_);
+        const int64_t base = dir == std::ios_base::beg   ? 0
+                             : dir == std::ios_base::cur ? int64_t(Position())
+                                                         : int64_t(size_);
         const int64_t to = base + int64_t(off);
         if (to < 0 || uint64_t(to) > size_) return pos_type(off_type(-1));
         if (uint64_t(to) >= start_ && uint64_t(to) <= start_ + uint64_t(egptr() - eback())) {
