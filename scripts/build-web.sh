@@ -24,7 +24,7 @@ export NODE_PATH=/usr/share/nodejs  # the machine's Node.js does not search Debi
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-scripts/install.sh emscripten cmake ninja-build python3-fonttools fonts-dejavu-core fonts-noto-cjk vorbis-tools pngquant ffmpeg qrencode
+scripts/install.sh emscripten cmake ninja-build python3-fonttools python3-numpy fonts-dejavu-core fonts-noto-cjk vorbis-tools pngquant zopfli libjpeg-turbo-progs ffmpeg qrencode
 
 # The libraries: built from Debian's source packages of the machine's own suite, the SDL2
 # family and freetype by scripts/wasm-deps.sh (its FFmpeg goes unused), the browser's FFmpeg by

@@ -10,17 +10,25 @@ STAGE is the stage's folder, FONTS the typefaces' folder, ORDER the road order (
 OUT the static folder (its s/ and stage-HASH.json are written), WORK a folder for encodings
 kept between builds and for quality.json, the table of each encoding against its source.
 
-Pictures: quantised PNG (pngquant), or JPEG for an opaque picture where that is smaller, kept
-only where the SSIM against the source is at least 0.98 (colour over black and the alpha
-channel, the lower counts); otherwise the source. Sounds: Ogg Vorbis at a speech-and-effects
-quality, kept where the loudness is within 1 LU and the length within 20 ms of the source.
-Videos: H.264 at the size they are made (at most a phone's screen's half), the highest constant
-rate factor whose frames' mean SSIM is at least 0.97.
+Pictures: quantised PNG (pngquant), or JPEG (libjpeg's or FFmpeg's encoder) for an opaque
+picture where that is smaller, kept only where the SSIM against the source is at least 0.98
+(colour over black and the alpha channel, the lower counts), no 8 by 8 block moved by more than
+2 levels as a whole (the steps a gradient shows) and the worst 5% of the blocks at an SSIM of at
+least 0.97 (detail smoothed away); otherwise the source; a PNG then recompressed without loss
+(zopflipng). At the largest phone or tablet screen the stage's world is drawn at most 139 pixels
+a unit against the pictures' 100, so none is made smaller. Sounds: Ogg Vorbis at the lowest
+quality, mono where the channels are nearly the same, at 24 or 32 kHz where the encoding at the
+source's rate keeps nothing above what the encoder keeps at the lower one (music at its own
+rate), kept where the loudness is within 1 LU and the length within 20 ms of the source.
+Videos: H.264 at the size they are shown at on the largest phone or tablet screen (never above
+their own), the highest constant rate factor whose frames' mean SSIM there is at least 0.97.
 """
 import base64
 import concurrent.futures
+import functools
 import hashlib
 import json
+import math
 import os
 import pathlib
 import re
@@ -28,7 +36,11 @@ import shutil
 import subprocess
 import sys
 
+import numpy
+
 SSIM_FLOOR = 0.98
+BLOCK_LEVELS = 2.0  # of 255: below what a smooth gradient shows as steps
+BLOCK_SSIM = 0.97
 VIDEO_SSIM_FLOOR = 0.97  # the mean of the frames': motion hides what a still shows
 LOUDNESS_LU = 1.0
 LENGTH_S = 0.02
@@ -58,6 +70,40 @@ def ssim(a, b, alpha):
     return min(scores)
 
 
+def rgba(f):
+    w, h, _ = picture_info(f)
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", str(f), "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+                         capture_output=True, check=True).stdout
+    x = numpy.frombuffer(raw, numpy.uint8).reshape(h, w, 4).astype(numpy.float32)
+    return numpy.concatenate([x[..., :3] * x[..., 3:] / 255, x[..., 3:]], axis=2)  # premultiplied
+
+
+def blocks(a, b):
+    """Where a picture `a` lost what `b` shows, 8 by 8 pixels at a time, which the SSIM of the
+    whole picture hardly sees: how far blocks moved as a whole (the 99.9th percentile of their
+    mean difference in each channel, in levels: the steps of a gradient) and the SSIM of the
+    worst blocks' brightness (the 5th percentile: detail smoothed away)."""
+    x, y = rgba(a), rgba(b)
+    h, w = (x.shape[0] // 8) * 8, (x.shape[1] // 8) * 8
+    if not h or not w:
+        return 0.0, 1.0
+    x, y = (v[:h, :w].reshape(h // 8, 8, w // 8, 8, 4) for v in (x, y))
+    shift = float(numpy.percentile(numpy.abs((x - y).mean(axis=(1, 3))), 99.9))
+    la, lb = (v[..., :3] @ numpy.float32([0.299, 0.587, 0.114]) for v in (x, y))
+    ma, mb = la.mean(axis=(1, 3)), lb.mean(axis=(1, 3))
+    cov = ((la - ma[:, None, :, None]) * (lb - mb[:, None, :, None])).mean(axis=(1, 3))
+    c1, c2 = (0.01 * 255) ** 2, (0.03 * 255) ** 2
+    local = (2 * ma * mb + c1) * (2 * cov + c2) / ((ma ** 2 + mb ** 2 + c1) * (la.var(axis=(1, 3)) + lb.var(axis=(1, 3)) + c2))
+    return shift, float(numpy.percentile(local, 5))
+
+
+def picture_score(f, src, alpha):
+    """The SSIM, or 0 where blocks moved by more than BLOCK_LEVELS or the worst blocks' SSIM is
+    under BLOCK_SSIM."""
+    shift, worst = blocks(f, src)
+    return ssim(f, src, alpha) if shift <= BLOCK_LEVELS and worst >= BLOCK_SSIM else 0.0
+
+
 def video_ssim(a, b):
     out = ffmpeg("-i", str(a), "-i", str(b), "-lavfi", "[0:v][1:v]ssim", "-f", "null", "-").stderr
     m = re.search(r"All:([0-9.]+)", out)
@@ -73,7 +119,8 @@ def loudness(f):
 
 
 def picture_info(f):
-    out = run("ffprobe", "-v", "error", "-show_entries", "stream=width,height,pix_fmt", "-of", "json", str(f)).stdout
+    out = run("ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height,pix_fmt", "-of", "json",
+              str(f)).stdout
     s = json.loads(out)["streams"][0]
     return s["width"], s["height"], s["pix_fmt"]
 
@@ -86,64 +133,156 @@ def opaque(f):
     return m is not None and int(m.group(1)) >= 255
 
 
+def first_passing(settings, make, score, floor):
+    """Of `settings`, ordered from the smallest file to the largest, the first whose encoding
+    (`make`, None where it fails) scores at least `floor`, found by halving (the score rises
+    along them): that file and its score and setting, or None."""
+    best, low, high = None, 0, len(settings) - 1
+    while low <= high:
+        mid = (low + high) // 2
+        f = make(settings[mid])
+        s = score(f) if f else 0.0
+        if s >= floor:
+            best, high = (f, s, settings[mid]), mid - 1
+        else:
+            low = mid + 1
+    return best
+
+
 def encode_picture(src, work):
     w, h, fmt = picture_info(src)
     alpha = "a" in fmt or fmt in ("pal8",)
-    # From the smallest up, the first of each kind that holds the floor.
-    tries = []
+    # From the smallest up, the first quantised PNG that holds the floor; or the source itself.
+    png = (src, 1.0, "zopflipng")
     for quality in ("40-70", "70-90", "90-100"):
         q = work / f"q{quality}.png"
         if subprocess.run(["pngquant", f"--quality={quality}", "--speed", "4", "--strip", "-f", "-o", str(q), str(src)],
                           capture_output=True).returncode == 0:
-            tries.append((q, ssim(q, src, alpha)))
-            if tries[-1][1] >= SSIM_FLOOR:
+            s = picture_score(q, src, alpha)
+            if s >= SSIM_FLOOR:
+                png = (q, s, "pngquant")
                 break
+    z = work / "z.png"
+    if subprocess.run(["zopflipng", "-y", str(png[0]), str(z)], capture_output=True).returncode == 0 and \
+            z.stat().st_size < png[0].stat().st_size:
+        png = (z, *png[1:])
+    tries = [png]
     if w * h >= 256 * 256 and (not alpha or opaque(src)):
-        for scale in (7, 5, 3):
-            j = work / f"j{scale}.jpg"
-            if ffmpeg("-y", "-i", str(src), "-q:v", str(scale), "-pix_fmt", "yuvj444p", str(j)).returncode == 0:
-                tries.append((j, ssim(j, src, False)))
-                if tries[-1][1] >= SSIM_FLOOR:
-                    break
-    good = [(f, s) for f, s in tries if s >= SSIM_FLOOR and f.stat().st_size < src.stat().st_size]
-    if not good:
-        return src, 1.0, "source"
-    f, s = min(good, key=lambda t: t[0].stat().st_size)
-    return f, s, "pngquant" if f.suffix == ".png" else "jpeg"
+        ppm = work / "s.ppm"
+        run("ffmpeg", "-v", "error", "-y", "-i", str(src), "-pix_fmt", "rgb24", str(ppm))
+        # libjpeg's quality scales the blocks' mean with the rest; FFmpeg's encoder keeps it fine,
+        # which a gradient needs: both, each at two chroma samplings.
+        def cjpeg(sample, quality):
+            j = work / f"c{sample}-{quality}.jpg"
+            return j if subprocess.run(["cjpeg", "-quality", str(quality), "-optimize", "-sample", sample, "-outfile",
+                                        str(j), str(ppm)], capture_output=True).returncode == 0 else None
+
+        def mjpeg(pix_fmt, scale):
+            j = work / f"f{pix_fmt}-{scale}.jpg"
+            return j if ffmpeg("-y", "-i", str(src), "-q:v", str(scale), "-pix_fmt", pix_fmt, "-huffman", "optimal",
+                               str(j)).returncode == 0 else None
+        for make, settings in [(functools.partial(cjpeg, "2x2"), range(10, 96)), (functools.partial(cjpeg, "1x1"), range(10, 96)),
+                               (functools.partial(mjpeg, "yuvj420p"), range(31, 1, -1)),
+                               (functools.partial(mjpeg, "yuvj444p"), range(31, 1, -1))]:
+            found = first_passing(settings, make, lambda j: picture_score(j, src, False), SSIM_FLOOR)
+            if found:
+                tries.append((*found[:2], "jpeg"))
+    best = min(tries, key=lambda t: t[0].stat().st_size)
+    return best if best[0].stat().st_size < src.stat().st_size else (src, 1.0, "source")
+
+
+def samples(f):
+    """A sound's samples as floats, one row a channel, and its rate."""
+    info = json.loads(run("ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels", "-of", "json",
+                          str(f)).stdout)["streams"][0]
+    channels, rate = int(info["channels"]), int(info["sample_rate"])
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", str(f), "-f", "f32le", "-"], capture_output=True, check=True).stdout
+    return numpy.frombuffer(raw, numpy.float32).reshape(-1, channels).T, rate
+
+
+def level(part, whole):
+    return 10 * math.log10(max(part, 1e-30) / max(whole, 1e-30))
+
+
+def above(x, rate, cutoff):
+    """The level (dB) of what lies above `cutoff` Hz against the whole, over 2048-sample windows."""
+    n = 2048
+    x = numpy.pad(x, (0, max(0, n - len(x))))
+    power = sum(numpy.abs(numpy.fft.rfft(x[i:i + n] * numpy.hanning(n))) ** 2 for i in range(0, len(x) - n + 1, n // 2))
+    return level(power[numpy.fft.rfftfreq(n, 1 / rate) >= cutoff].sum(), power.sum())
 
 
 def encode_sound(src, work):
-    out = work / "s.ogg"
-    wav = work / "s.wav"
-    if ffmpeg("-y", "-i", str(src), "-map_metadata", "-1", str(wav)).returncode != 0:
+    """Vorbis at the lowest quality; mono where the channels differ by less than -40 dB; at 24 or
+    32 kHz where that encoding at the source's rate keeps nothing (-40 dB) above what the
+    encoder keeps at the lower rate (its low-pass: 0.39 of the rate); music at its rate."""
+    try:
+        x, rate = samples(src)
+    except subprocess.CalledProcessError:
         return src, None
-    run("oggenc", "-Q", "-q", "-1", "-o", str(out), str(wav))
-    (la, da), (lb, db) = loudness(src), loudness(out)
-    measure = {"loudness_lu": round(abs(la - lb), 2), "length_s": round(abs(da - db), 3)}
-    if measure["loudness_lu"] > LOUDNESS_LU or measure["length_s"] > LENGTH_S or out.stat().st_size >= src.stat().st_size:
+    mono = len(x) == 1 or level(((x - x.mean(axis=0)) ** 2).sum(), (x ** 2).sum()) <= -40
+    la, da = loudness(src)
+
+    def vorbis(name, quality, to_rate):
+        wav, out = work / f"{name}.wav", work / f"{name}.ogg"
+        ffmpeg("-y", "-i", str(src), "-map_metadata", "-1", *(["-ac", "1"] if mono else []),
+               *(["-af", f"aresample={to_rate}:resampler=soxr"] if to_rate != rate else []), str(wav))
+        run("oggenc", "-Q", "-q", str(quality), "-o", str(out), str(wav))
+        lb, db = loudness(out)
+        measure = {"loudness_lu": round(abs(la - lb), 2), "length_s": round(abs(da - db), 3), "rate": to_rate,
+                   "channels": 1 if mono else len(x)}
+        good = measure["loudness_lu"] <= LOUDNESS_LU and measure["length_s"] <= LENGTH_S and \
+            out.stat().st_size < src.stat().st_size
+        return out, measure, good
+
+    out, measure, good = vorbis("s", -1, rate)
+    if not good:
         if src.suffix == ".ogg":
             return src, measure | {"kept": "source"}
-        out = work / "s4.ogg"  # a WAV always goes to Ogg
-        run("oggenc", "-Q", "-q", "4", "-o", str(out), str(wav))
-        (lb, db) = loudness(out)
-        measure = {"loudness_lu": round(abs(la - lb), 2), "length_s": round(abs(da - db), 3)}
+        return vorbis("s4", 4, rate)[:2]  # a WAV always goes to Ogg
+    if "Music" not in src.parts:
+        y = samples(out)[0].mean(axis=0)
+        lower = next((r for r in (24000, 32000) if r < rate and above(y, rate, 0.39 * r) <= -40), None)
+        if lower:
+            low = vorbis("r", -1, lower)
+            if low[2] and low[0].stat().st_size < out.stat().st_size:
+                out, measure = low[:2]
     return out, measure
 
 
+# The largest drawings of a phone or tablet, in device pixels: a phone of 390 by 844 points at 3
+# pixels a point either way up, a tablet of 1024 by 768 at 2.
+SCREENS = [(1170, 2532), (2532, 1170), (2048, 1536), (1536, 2048)]
+
+
 def encode_video(src, work):
-    for crf in (32, 30, 28, 26, 22):
-        out = work / "v.mp4"
-        r = ffmpeg("-y", "-i", str(src), "-map_metadata", "-1", "-c:v", "libx264", "-preset", "slower", "-crf", str(crf),
-                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", "-movflags", "+faststart", str(out))
-        if r.returncode != 0:
-            break
-        s = video_ssim(out, src)
-        if s >= VIDEO_SSIM_FLOOR:
-            if out.stat().st_size >= src.stat().st_size:
-                break
-            (la, da), (lb, db) = loudness(src), loudness(out)
-            return out, {"ssim": round(s, 4), "crf": crf, "loudness_lu": round(abs(la - lb), 2)}
-    return src, {"kept": "source"}
+    """H.264 at the size the video is shown at (fitted to the screen, as the stage's player draws
+    it) on the largest screen, never above its own; the highest constant rate factor whose
+    frames' mean SSIM, measured at that size, is at least 0.97."""
+    w, h, _ = picture_info(src)
+    scale = min(1.0, max(min(sw / w, sh / h) for sw, sh in SCREENS))
+    size = (max(2, round(w * scale / 2) * 2), max(2, round(h * scale / 2) * 2))
+    shown = src
+    if size != (w, h):
+        shown = work / "shown.mp4"
+        run("ffmpeg", "-v", "error", "-y", "-i", str(src), "-vf", f"scale={size[0]}:{size[1]}:flags=lanczos",
+            "-c:v", "libx264", "-qp", "0", "-an", str(shown))
+
+    def x264(crf):
+        out = work / f"v{crf}.mp4"
+        r = ffmpeg("-y", "-i", str(src), "-map_metadata", "-1", "-vf", f"scale={size[0]}:{size[1]}:flags=lanczos",
+                   "-c:v", "libx264", "-preset", "veryslow", "-tune", "animation", "-crf", str(crf), "-pix_fmt", "yuv420p",
+                   "-c:a", "aac", "-b:a", "32k", "-movflags", "+faststart", str(out))
+        return out if r.returncode == 0 else None
+
+    found = first_passing(range(40, 17, -1), x264, lambda f: video_ssim(f, shown), VIDEO_SSIM_FLOOR)
+    if not found or found[0].stat().st_size >= src.stat().st_size:
+        return src, {"kept": "source"}
+    out, s, crf = found
+    (la, _), (lb, _) = loudness(src), loudness(out)
+    if abs(la - lb) > LOUDNESS_LU:
+        return src, {"kept": "source", "loudness_lu": round(abs(la - lb), 2)}
+    return out, {"ssim": round(s, 4), "crf": crf, "size": list(size), "loudness_lu": round(abs(la - lb), 2)}
 
 
 def encoded(src, kind, cache):
