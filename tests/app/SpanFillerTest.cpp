@@ -3,7 +3,7 @@
 // and by a clip) blended over the same background give the same pixels, in each of the layouts
 // a picture and a target come in. Hostile corners (not a number, far away, flat) draw nothing
 // they should not and never read outside the picture. Whole frames (the render benchmark's scene,
-// the demo) drawn with the filler and by SDL alone are the same.
+// the demo, its road with the video) drawn with the filler and by SDL alone are the same.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlRenderOut.h"
 #include "backends/sdl/SpanFiller.h"
+#include "scripting/ScriptPlayer.h"
 
 namespace ts {
 namespace {
@@ -277,11 +278,12 @@ std::vector<uint8_t> Frame(bool spans, int frames, Make&& make) {
     EXPECT_TRUE(backend) << error;
     if (!backend) return {};
     backend->renderOut().FillSpans(spans);
+    backend->renderOut().DrawOnlyCaptured(true);  // the last alone
     std::vector<uint8_t> shot;
-    backend->renderOut().TapFrames([&](std::vector<uint8_t>& bgra, int, int) { shot = bgra; });
     auto moves = make(stage);
     stage.Play();
     for (int i = 0; i < frames; ++i) {
+        if (i == frames - 1) backend->renderOut().TapFrames([&](std::vector<uint8_t>& bgra, int, int) { shot = bgra; });
         backend->PumpEvents();
         moves();
         stage.RunFrame(Stage::kFixedStep);
@@ -289,21 +291,31 @@ std::vector<uint8_t> Frame(bool spans, int frames, Make&& make) {
     return shot;
 }
 
+template <class Make>
+void ExpectSame(const char* name, int frames, Make&& make) {
+    const std::vector<uint8_t> bySdl = Frame(false, frames, make), shot = Frame(true, frames, make);
+    ASSERT_FALSE(shot.empty()) << name;
+    EXPECT_TRUE(shot == bySdl) << name;
+}
+
 TEST(SpanFiller, WholeFramesAreTheSameAsSdlsOwn) {
-    const auto benchScene = [](Stage& stage) {
+    ExpectSame("the render benchmark's scene", 3, [](Stage& stage) {
         auto scene = std::make_shared<bench::EngineScene>(stage, 1000, 100);
         return [scene] { scene->Turn(); };
-    };
-    const auto demo = [](Stage& stage) {
+    });
+    ExpectSame("the demo at 3 s", 180, [](Stage& stage) {
         EXPECT_TRUE(LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded);
         return [] {};
-    };
-    const std::vector<uint8_t> sceneBySdl = Frame(false, 3, benchScene), scene = Frame(true, 3, benchScene);
-    ASSERT_FALSE(scene.empty());
-    EXPECT_TRUE(scene == sceneBySdl) << "the render benchmark's scene";
-    const std::vector<uint8_t> demoBySdl = Frame(false, 180, demo), demoShot = Frame(true, 180, demo);
-    ASSERT_FALSE(demoShot.empty());
-    EXPECT_TRUE(demoShot == demoBySdl) << "the demo at 3 s";
+    });
+    // The road with the video as the device opens: turned rays, lightning, tinted glows.
+    ExpectSame("the road with the video at 5.5 s", 330, [](Stage& stage) {
+        EXPECT_TRUE(LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded);
+        InputScript script;
+        std::string error;
+        EXPECT_TRUE(LoadInputScript(std::string(TOYSTAGE_ROADS) + "/with-video.road", script, error)) << error;
+        auto player = std::make_shared<ScriptPlayer>(stage, std::move(script));
+        return [player, &stage] { EXPECT_TRUE(player->Play(stage.clock().unscaledTime())) << player->failure(); };
+    });
 }
 
 }  // namespace
