@@ -18,6 +18,8 @@
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlRenderOut.h"
 #include "backends/sdl/SpanFiller.h"
+#include "platform/content/TempFolder.h"
+#include "runtime/Random.h"
 #include "scripting/ScriptPlayer.h"
 
 namespace ts {
@@ -272,6 +274,7 @@ TEST(SpanFiller, HostileCornersDrawNothingAndReadOnlyThePicture) {
 // Frame `frames` of a stage drawn headless, as BGRA pixels: with the span filler, or by SDL alone.
 template <class Make>
 std::vector<uint8_t> Frame(bool spans, int frames, Make&& make) {
+    Random::Seed(1);  // each run the same moves
     Stage stage;
     std::string error;
     std::unique_ptr<SdlBackend> backend = SdlBackend::Start(stage, {true, 1280, 720, true}, error);
@@ -305,6 +308,22 @@ TEST(SpanFiller, WholeFramesAreTheSameAsSdlsOwn) {
     });
     ExpectSame("the demo at 3 s", 180, [](Stage& stage) {
         EXPECT_TRUE(LoadStage(stage, TOYSTAGE_DEMO_STAGE).loaded);
+        return [] {};
+    });
+    // Upright lines of one colour: SDL copies their quads as rectangles, which are left to it.
+    test::TempFolder dir;
+    dir.Write("stage.json", R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10],
+          "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#203040"}] },
+        { "name": "Level", "components": [{"type": "LineRenderer", "positions": [[-6, 1, 0], [0, 1, 0], [6, 1, 0]],
+            "startWidth": 0.7, "endWidth": 0.7, "colorGradient": {"colors": [{"color": [1, 0.5, 0.2, 0.6], "time": 0},
+            {"color": [1, 0.5, 0.2, 0.6], "time": 1}]}}] },
+        { "name": "Upright", "components": [{"type": "LineRenderer", "positions": [[2, -4, 0], [2, 0, 0], [2, 4, 0]],
+            "startWidth": 0.9, "endWidth": 0.9, "colorGradient": {"colors": [{"color": [0.2, 1, 0.5, 0.4], "time": 0},
+            {"color": [0.2, 1, 0.5, 0.4], "time": 1}]}}] }
+    ] })");
+    ExpectSame("upright lines of one colour", 2, [&](Stage& stage) {
+        EXPECT_TRUE(LoadStage(stage, dir.path()).loaded);
         return [] {};
     });
     // The road with the video as the device opens: turned rays, lightning, tinted glows.

@@ -74,6 +74,46 @@ SDL_Vertex OnScreen(const DrawList& list, const DrawVertex& v, SDL_Color shown) 
 }
 SDL_Vertex OnScreen(const DrawList& list, const DrawVertex& v) { return OnScreen(list, v, ToDisplayColor(v.color)); }
 
+// Whether SDL's software renderer would copy some of an item's triangles as a rectangle instead
+// of filling them: two in a row sharing two corners, the four corners an upright rectangle of one
+// colour, picture coordinates across within 0..1 (its own search in SDL_RenderGeometry). Those
+// it stretches as a copy is, which the span filler does not: such an item is left to SDL.
+bool SdlCopiesSome(const DrawList& list, std::span<const DrawVertex> from, std::span<const uint32_t> indices) {
+    const auto at = [&](uint32_t i) { return OnScreen(list, from[i]); };
+    const auto same = [](SDL_Color p, SDL_Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
+    for (size_t i = 3; i + 2 < indices.size(); i += 3) {
+        const uint32_t* prev = &indices[i - 3];
+        const uint32_t* k = &indices[i];
+        int shared = 0;
+        for (int j = 0; j < 3; ++j) shared += prev[j] == k[0] || prev[j] == k[1] || prev[j] == k[2];
+        if (shared != 2 || std::max({k[0], k[1], k[2], prev[0], prev[1], prev[2]}) >= from.size()) continue;
+        const SDL_Vertex v[3] = {at(k[0]), at(k[1]), at(k[2])};
+        const auto corner = [&](auto before) {  // the corner SDL takes as top-left or bottom-right
+            if (before(v[0], v[1])) return before(v[0], v[2]) ? 0 : 2;
+            return before(v[1], v[2]) ? 1 : 2;
+        };
+        const int a = corner([](const SDL_Vertex& p, const SDL_Vertex& q) {
+            return p.position.x <= q.position.x && p.position.y <= q.position.y;
+        });
+        const int b = corner([](const SDL_Vertex& p, const SDL_Vertex& q) {
+            return p.position.x >= q.position.x && p.position.y >= q.position.y;
+        });
+        const uint32_t A = k[a], B = k[b];
+        const uint32_t C = k[0] != A && k[0] != B ? k[0] : k[1] != A && k[1] != B ? k[1] : k[2];
+        const uint32_t C2 = prev[0] != A && prev[0] != B ? prev[0] : prev[1] != A && prev[1] != B ? prev[1] : prev[2];
+        const SDL_Vertex va = at(A), vb = at(B), vc = at(C), vc2 = at(C2);
+        const auto upright = [&](const SDL_Vertex& c) {
+            return (va.position.x == c.position.x && vb.position.y == c.position.y) ||
+                   (va.position.y == c.position.y && vb.position.x == c.position.x);
+        };
+        const auto across = [](const SDL_Vertex& c) { return c.tex_coord.x >= 0 && c.tex_coord.x <= 1; };
+        if (upright(vc) && upright(vc2) && same(va.color, vb.color) && same(va.color, vc.color) &&
+            same(va.color, vc2.color) && across(va) && across(vb) && across(vc) && across(vc2))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 size_t SdlRenderOut::FirstShown(const DrawList& list) {
@@ -213,7 +253,7 @@ SDL_Surface* SdlRenderOut::SoftwareTarget() const {
 
 bool SdlRenderOut::FilledSpans(const DrawList& list, const DrawItem& item, SpriteTextures::Texture picture) {
     SDL_Surface* target = fillSpans_ ? SoftwareTarget() : nullptr;
-    if (!target) return false;
+    if (!target || SdlCopiesSome(list, list.VerticesOf(item), list.IndicesOf(item))) return false;
     const SpanFiller filler(target, clipping_ ? clip_ : SDL_Rect{0, 0, target->w, target->h});
     SpanFiller::Texels texels;
     void* pixels = nullptr;
@@ -290,8 +330,7 @@ void SdlRenderOut::Present(const DrawList& list) {
     if (onlyCaptured_ && captures_.empty() && !frameTap_) {
         // Pictures are still made ready, so that one that cannot be decoded is reported when
         // it first shows, as it is when drawn.
-        for (const DrawItem& item : list.items)
-            sprites_.Get(list, item);
+        for (const DrawItem& item : list.items) sprites_.Get(list, item);
         EndFrame();
         return;
     }
