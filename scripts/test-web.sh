@@ -7,4 +7,4 @@ scripts/install.sh chromium
 [ -f build-web/sw.js ] || scripts/build-web.sh
 cd tests/web
 [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error
-exec node --test --test-concurrency=1 web.test.mjs app.test.mjs encoding.test.mjs packed.test.mjs
+exec node --test --test-concurrency=1 web.test.mjs app.test.mjs encoding.test.mjs packed.test.mjs decoding.test.mjs

@@ -140,4 +140,14 @@ if (profile) {
   console.log(top(inclusive, 70));
   console.log("  by own time:");
   console.log(top(self, 30));
+  // Each run by the engine's or the page's functions it spent most in (inclusive, the root's
+  // and the runtime's callers left out).
+  const plumbing = /^\(|^(Browser_mainLoop_runner|runIter|callUserCallback|wasm-to-js|js-to-wasm.*|invoke_.*|legal.*|dynCall.*)$|Tick\(\)|Guarded|Hook::Fire|CallOperation|TypeBuilder|__func<ts::(Rendering|VideoSystem|PointerInput)::Install/;
+  for (const run of runs) {
+    const m = new Map();
+    for (const { s, ms } of run) for (const f of new Set(s)) if (!plumbing.test(f)) m.set(f, (m.get(f) || 0) + ms);
+    const ms = run.reduce((n, x) => n + x.ms, 0);
+    console.log(`  a run of ${ms.toFixed(0)} ms: ` + [...m].sort((a, b) => b[1] - a[1]).slice(0, 6)
+      .map(([k, v]) => `${k.replace(/\(.*$/, "").slice(0, 60)} ${v.toFixed(0)}`).join(", "));
+  }
 }
