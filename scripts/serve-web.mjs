@@ -35,8 +35,9 @@ const HASHED = /(^|\/)(s\/[0-9a-f]{20}|[a-z]+-[0-9a-f]{20})\.[a-z0-9]+$/;
 // is where it listens: the loopback address unless told otherwise. `allowOrigin` lets pages of
 // other sites read the files (Access-Control-Allow-Origin: "*" or one origin), and their parts
 // unless `exposeRanges` is false (a preflight allowing Range, Content-Range exposed). `ranges`
-// false makes it a server that ignores Range and sends the whole file.
-export function serve(folder, port = 0, host = "127.0.0.1", { allowOrigin, ranges = true, exposeRanges = true } = {}) {
+// false makes it a server that ignores Range and sends the whole file; `multipart` false one
+// that sends one part, and the whole file for several.
+export function serve(folder, port = 0, host = "127.0.0.1", { allowOrigin, ranges = true, exposeRanges = true, multipart = true } = {}) {
   const root = resolve(folder);
   const made = new Map();  // file -> { gzip, etag }, for the files as they were when first asked for
   const server = createServer(async (req, res) => {
@@ -86,7 +87,8 @@ export function serve(folder, port = 0, host = "127.0.0.1", { allowOrigin, range
     }
     if (encoding) headers["Content-Encoding"] = encoding;
     else if (ranges) headers["Accept-Ranges"] = "bytes";
-    const parts = !encoding && ranges && req.headers.range ? byteRanges(req.headers.range, body.length) : null;
+    let parts = !encoding && ranges && req.headers.range ? byteRanges(req.headers.range, body.length) : null;
+    if (!multipart && parts && parts.length > 1) parts = null;
     if (parts === "unsatisfiable") {
       res.writeHead(416, { "Content-Range": `bytes */${body.length}` }).end();
       return;

@@ -274,7 +274,7 @@ class PackLink {
       for (const m of left) {
         const k = kind(m), end = m.at + m.size;
         wanted.push([m.at, Math.min(end, m.at + 30 + 2 * m.name.length + 64 + k.look * times) - 1]);
-        if (k.tail) wanted.push([Math.max(m.at, end - k.tail * times), end - 1]);
+        if (k.tail) wanted.push([Math.max(m.at, end - k.tail * Math.min(times, 2)), end - 1]);
       }
       this.pieces.push(...await this.fetchParts(wanted.splice(0)));
       for (const m of left) {
@@ -372,13 +372,29 @@ class PackLink {
     const batches = [];
     for (let i = 0; i < joined.length; i += PackLink.PARTS) batches.push(joined.slice(i, i + PackLink.PARTS));
     const got = [];
-    await Promise.all(batches.map(async batch => {
-      const res = await fetch(this.url, { headers: { Range: "bytes=" + batch.map(([a, b]) => a + "-" + b).join(",") } });
-      const body = new Uint8Array(await res.arrayBuffer());
-      if (res.status === 200 && body.length === this.size) {
+    // A server that sends the whole file for parts it was asked for sends it once: the other
+    // requests are called off as the first such answer comes.
+    const calls = batches.map(() => new AbortController());
+    let whole = false;
+    await Promise.all(batches.map(async (batch, i) => {
+      let res;
+      try {
+        res = await fetch(this.url, { headers: { Range: "bytes=" + batch.map(([a, b]) => a + "-" + b).join(",") }, signal: calls[i].signal });
+      } catch (e) {
+        if (whole) return;
+        throw e;
+      }
+      if (res.status === 200) {
+        if (whole) return;
+        whole = true;
+        calls.forEach((c, j) => j !== i && c.abort());
+        const body = new Uint8Array(await res.arrayBuffer());
+        if (body.length !== this.size) throw new Error("the stage at " + this.url + " came cut short");
         got.push([0, body]);
         return;
       }
+      const body = await res.arrayBuffer().then(b => new Uint8Array(b), e => { if (!whole) throw e; });
+      if (whole) return;
       if (res.status !== 206) throw new Error("the stage at " + this.url + " cannot be fetched (HTTP " + res.status + ")");
       const boundary = /multipart\/byteranges;\s*boundary="?([^";]+)"?/i.exec(res.headers.get("Content-Type") || "");
       const parts = boundary ? PackLink.multipart(body, boundary[1]) : [[Number(/^bytes (\d+)-/.exec(res.headers.get("Content-Range") || "")?.[1]), body]];

@@ -63,8 +63,12 @@ test("a member whose bytes were changed on the server is refused by its name, an
   }
 });
 
-test("a packed stage opens whole from a server that sends no parts, and from a site that lets pages read it but not ask for parts, which the page names", async () => {
-  for (const [options, says] of [[{ ranges: false }, null], [{ allowOrigin: "*", exposeRanges: false }, true]]) {
+test("a packed stage opens whole, once, from a server that sends no parts or one part only, and from a site that lets pages read it but not ask for parts, which the page names", async () => {
+  // What the browser itself tells of: requests called off once the whole file came, and the
+  // parts it was not let ask for.
+  const calledOff = /^request: .*demo\.toystage$/, refused = /CORS policy: Request header field range|net::ERR_FAILED|^request: /;
+  for (const [options, says, told] of [[{ ranges: false }, false, null], [{ multipart: false }, false, calledOff],
+                                       [{ allowOrigin: "*", exposeRanges: false }, true, refused]]) {
     const other = await serve(BUILD, 0, "127.0.0.1", options);
     try {
       const from = options.allowOrigin ? site.url + "?stage=" + encodeURIComponent(other.url + "demo.toystage") : other.url + "?stage=demo.toystage";
@@ -72,8 +76,9 @@ test("a packed stage opens whole from a server that sends no parts, and from a s
       const { page, problems } = await open(browser, from, DEVICES[0], { before: p => p.on("console", m => ["warn", "warning"].includes(m.type()) && warnings.push(m.text())) });
       assert.equal((await page.evaluate(() => window.toystage.about)).name, "Demo stage");
       await until(page, "Morvane.morvaneState", "beforeEnter");
-      // The browser itself tells of the parts it was not let ask for.
-      assert.deepEqual(problems.filter(p => !says || !/CORS policy: Request header field range|net::ERR_FAILED|^request: /.test(p)), []);
+      const before = await packBytesBefore(page), whole = statSync(BUILD + "demo.toystage").size;
+      assert.ok(before < 1.1 * whole, `${before} bytes of its ${whole} before the first frame`);
+      assert.deepEqual(problems.filter(p => !told || !told.test(p)), []);
       if (says) assert.ok(warnings.some(w => /does not let this page ask for parts of its files \(Range\)/.test(w)), warnings.join("\n"));
       await page.browserContext().close();
     } finally {
