@@ -18,6 +18,7 @@ class StageFiles {
     this.pack = pack || null;  // { link: a PackLink, or null for a pack the page has whole }
     this.byPath = new Map();  // path -> { entry, state: "head" | "coming" | "whole" | "failed", data }
     this.fs = null;
+    this.folders = new Set();
     this.awaited = [];  // [path, ms after navigation] of each file the program waited for
     this.reported = new Set();
     this.decoded = new DecodedAhead();
@@ -65,7 +66,7 @@ class StageFiles {
       } else if (f.state === "head") {
         const s = fs.open(e.file || path, e.file ? "r+" : "w");
         for (const [at, piece] of e.head) {
-          const bytes = typeof piece === "string" ? Uint8Array.from(atob(piece), c => c.charCodeAt(0)) : piece;
+          const bytes = typeof piece === "string" ? StageFiles.bytes(atob(piece)) : piece;
           fs.write(s, bytes, 0, bytes.length, at);
         }
         fs.close(s);
@@ -110,9 +111,7 @@ class StageFiles {
       this.fail(f.entry, "the server answered " + xhr.status);
       return;
     }
-    const text = xhr.responseText;
-    const data = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) data[i] = text.charCodeAt(i) & 0xff;
+    const data = StageFiles.bytes(xhr.responseText);
     if (data.length !== f.entry.size) {
       this.fail(f.entry, "it came cut short (" + data.length + " of " + f.entry.size + " bytes)");
       return;
@@ -159,12 +158,22 @@ class StageFiles {
     await Promise.all(Array.from({ length: Math.min(at, entries.length) }, worker));
   }
 
+  // Each folder made once: one there already costs the file system a thrown error.
   makeFolder(path) {
     let at = "";
     for (const part of path.split("/").slice(1, -1)) {
       at += "/" + part;
+      if (this.folders.has(at)) continue;
+      this.folders.add(at);
       try { this.fs.mkdir(at); } catch (e) { /* there already */ }
     }
+  }
+
+  // The bytes of a string of char codes 0-255 (atob's, or a response read as text).
+  static bytes(text) {
+    const data = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) data[i] = text.charCodeAt(i) & 0xff;
+    return data;
   }
 }
 
