@@ -28,7 +28,11 @@ SDL_Texture* VideoTextures::Take(int width, int height) {
             return texture;
         }
     ++made_;
-    return SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, width, height);
+    // A graphics driver's texture is filled from the picture: a streaming one would also hold a
+    // copy of its pixels in SDL's memory.
+    return SDL_CreateTexture(renderer_, format_,
+                             format_ == SDL_PIXELFORMAT_RGBA32 ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_STREAMING,
+                             width, height);
 }
 
 void VideoTextures::Keep(const Entry& e) {
