@@ -62,7 +62,10 @@ PrepareState FfmpegDecoder::PrepareSlice() {
             if (std::string ignored; pictures_.hasSound() && soundReader_.Open(file_, ignored)) step_ = Step::sound;
             return PrepareState::working;
         case Step::sound:
-            if (soundReader_.Decode(kSoundSliceFrames, samples_)) step_ = Step::firstPicture;
+            if (soundReader_.Decode(kSoundSliceFrames, samples_)) {
+                samples_.shrink_to_fit();  // grown by doubling: up to twice the sound, held while it plays
+                step_ = Step::firstPicture;
+            }
             return PrepareState::working;
         case Step::firstPicture: {
             if (!pictures_.Next(current_)) {

@@ -13,7 +13,7 @@
 namespace ts {
 namespace {
 constexpr uint32_t kSweepFrames = 60;
-constexpr uint32_t kUnseenFrames = 300;  // five seconds: what was just shown may come back
+constexpr uint32_t kUnseenFrames = 180;  // three seconds: what was just shown may come back
 constexpr float kLeastScale = 0.25f;
 
 // Whether a picture has pixels that are not opaque, as SDL_CreateTextureFromSurface decides it.
