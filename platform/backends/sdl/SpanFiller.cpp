@@ -90,9 +90,16 @@ struct Span {
 // SDL's blending of a texel times a colour over the target: the colour, then alpha, multiplied
 // in and truncated; the texel's colour weighed by its alpha; the target's channels, alpha
 // among them, weighed by what it leaves, each truncated (two channels a multiplication here).
-template <bool kTextured, bool kShaded>
+// The usual pair, a headless target and a picture decoded from a PNG, known while compiling.
+constexpr SpanFiller::Layout kTargetArgb{16, 8, 0, 24, true}, kPictureAbgr{0, 8, 16, 24, true};
+
+bool Same(const SpanFiller::Layout& a, const SpanFiller::Layout& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.alpha == b.alpha && (!a.alpha || a.a == b.a);
+}
+
+template <bool kTextured, bool kShaded, bool kUsual>
 void Fill(Span& s) {
-    const SpanFiller::Layout from = s.from, to = s.to;
+    const SpanFiller::Layout from = kUsual ? kPictureAbgr : s.from, to = kUsual ? kTargetArgb : s.to;
     const uint32_t rgb = 0xffu << to.r | 0xffu << to.g | 0xffu << to.b;
     const uint32_t kept = to.alpha ? ~0u : rgb;  // a target without alpha has nothing in its fourth byte
     const uint8_t* const texels = kTextured ? s.picture->pixels : nullptr;
@@ -236,6 +243,7 @@ void SpanFiller::Triangle(const Texels* picture, const SDL_Vertex& a, const SDL_
     const int pitch = target_->pitch;
 
     Span span{nullptr, 0, picture, from, to, {}, {}, {}, c0, tintColour, tintAlpha};
+    const bool usual = Same(to, kTargetArgb) && (!picture || Same(from, kPictureAbgr));
     for (int64_t row = y0; row < y1; ++row) {
         int64_t lo = x0, hi = x1 - 1;
         for (int i = 0; i < 3; ++i) {
@@ -263,10 +271,14 @@ void SpanFiller::Triangle(const Texels* picture, const SDL_Vertex& a, const SDL_
         }
         span.out = reinterpret_cast<uint32_t*>(rows + row * pitch) + lo;
         span.count = hi - lo + 1;
-        if (picture)
-            uniform ? Fill<true, false>(span) : Fill<true, true>(span);
+        if (picture && usual)
+            uniform ? Fill<true, false, true>(span) : Fill<true, true, true>(span);
+        else if (picture)
+            uniform ? Fill<true, false, false>(span) : Fill<true, true, false>(span);
+        else if (usual)
+            uniform ? Fill<false, false, true>(span) : Fill<false, true, true>(span);
         else
-            uniform ? Fill<false, false>(span) : Fill<false, true>(span);
+            uniform ? Fill<false, false, false>(span) : Fill<false, true, false>(span);
     }
 }
 
