@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "render/Camera.h"
 #include "render/DrawSource.h"
@@ -27,30 +28,39 @@ uint32_t DrawContext::WorldVertex(Vector3 world, Color color, Vector2 uv) {
     return list_.Vertex({s.x, s.y}, color, uv);
 }
 
-void DrawContext::KeptVertices(const ProjectedVertices& kept) {
-    if (kept.vertices.empty()) return;
-    const bool first = list_.items.back().vertexCount == 0;
-    nearestDepth_ = first ? kept.nearest : std::min(nearestDepth_, kept.nearest);
-    farthestDepth_ = first ? kept.farthest : std::max(farthestDepth_, kept.farthest);
-    list_.Vertices(kept.vertices, Rect::Between(kept.lo, kept.hi));
+void DrawContext::Kept(const ProjectedGeometry& kept) {
+    if (kept.empty()) return;
+    nearestDepth_ = kept.nearest_;
+    farthestDepth_ = kept.farthest_;
+    list_.Keep(kept.geometry_, Rect::Between(kept.lo_, kept.hi_));
 }
 
-void ProjectedVertices::Start(const CameraView::Projection& p) {
-    projection = p;
-    vertices.clear();
-}
-
-void ProjectedVertices::Add(Vector3 world, Color color, Vector2 uv) {
-    const Vector3 s = projection.Apply(world);
-    if (vertices.empty()) {
-        lo = hi = {s.x, s.y};
-        nearest = farthest = s.z;
-    } else {
-        lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
-        hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
-        nearest = std::min(nearest, s.z);
-        farthest = std::max(farthest, s.z);
+void ProjectedGeometry::Start(const CameraView::Projection& p, size_t vertices, size_t indices) {
+    projection_ = p;
+    if (!geometry_ || geometry_.use_count() > 1) {
+        std::swap(geometry_, spare_);
+        if (!geometry_ || geometry_.use_count() > 1) geometry_ = std::make_shared<KeptGeometry>();
     }
+    geometry_->vertices.clear();
+    geometry_->indices.clear();
+    geometry_->vertices.reserve(vertices);
+    geometry_->indices.reserve(indices);
+    geometry_->finite = true;
+}
+
+void ProjectedGeometry::Add(Vector3 world, Color color, Vector2 uv) {
+    const Vector3 s = projection_.Apply(world);
+    std::vector<DrawVertex>& vertices = geometry_->vertices;
+    if (vertices.empty()) {
+        lo_ = hi_ = {s.x, s.y};
+        nearest_ = farthest_ = s.z;
+    } else {
+        lo_ = {std::min(lo_.x, s.x), std::min(lo_.y, s.y)};
+        hi_ = {std::max(hi_.x, s.x), std::max(hi_.y, s.y)};
+        nearest_ = std::min(nearest_, s.z);
+        farthest_ = std::max(farthest_, s.z);
+    }
+    geometry_->finite = geometry_->finite && std::isfinite(s.x) && std::isfinite(s.y);
     vertices.push_back({{s.x, s.y}, color, uv});
 }
 

@@ -42,17 +42,21 @@ void DrawList::Triangle(uint32_t a, uint32_t b, uint32_t c) {
     items.back().indexCount += 3;
 }
 
-void DrawList::Vertices(std::span<const DrawVertex> added, const Rect& bounds) {
-    if (added.empty()) return;
+void DrawList::Keep(std::shared_ptr<const KeptGeometry> geometry, const Rect& bounds) {
     DrawItem& item = items.back();
-    vertices.insert(vertices.end(), added.begin(), added.end());
-    item.rect = item.vertexCount == 0 ? bounds : item.rect.Encapsulating(bounds);
-    item.vertexCount += uint32_t(added.size());
+    item.vertexCount = uint32_t(geometry->vertices.size());
+    item.indexCount = uint32_t(geometry->indices.size());
+    item.rect = bounds;
+    item.kept = std::move(geometry);
 }
 
-void DrawList::Triangles(std::span<const uint32_t> added) {
-    indices.insert(indices.end(), added.begin(), added.end());
-    items.back().indexCount += uint32_t(added.size());
+void DrawList::Own(DrawItem& item) {
+    if (!item.kept) return;
+    const std::shared_ptr<const KeptGeometry> kept = std::move(item.kept);
+    item.firstVertex = uint32_t(vertices.size());
+    item.firstIndex = uint32_t(indices.size());
+    vertices.insert(vertices.end(), kept->vertices.begin(), kept->vertices.end());
+    indices.insert(indices.end(), kept->indices.begin(), kept->indices.end());
 }
 
 void DrawList::Run(TextRun run) {

@@ -38,6 +38,14 @@ struct DrawVertex {
     Vector2 uv;        // (0, 0) the picture's top-left, (1, 1) its bottom-right
 };
 
+// Geometry a source keeps between frames while it stays the same, which the frame draws where
+// it is instead of a copy (DrawItem::kept).
+struct KeptGeometry {
+    std::vector<DrawVertex> vertices;
+    std::vector<uint32_t> indices;  // triangles
+    bool finite = true;             // every position a number
+};
+
 struct TextRun {
     std::string text;  // may hold line breaks
     Color color;
@@ -52,6 +60,7 @@ struct DrawItem {
 
     uint32_t firstVertex = 0, vertexCount = 0;     // geometry
     uint32_t firstIndex = 0, indexCount = 0;       // geometry: triangles, indices relative to firstVertex
+    std::shared_ptr<const KeptGeometry> kept;      // geometry: set, drawn from there, not the list's arrays
     uint32_t firstRun = 0, runCount = 0;           // text
     TextAnchor alignment = TextAnchor::UpperLeft;  // text
     double videoTime = 0;                          // video: seconds into the clip
@@ -92,10 +101,9 @@ public:
     DrawItem& Begin(DrawKind kind);  // drawn by the host itself, no component's (an overlay)
     uint32_t Vertex(Vector2 position, Color color, Vector2 uv = {});  // index within the item
     void Triangle(uint32_t a, uint32_t b, uint32_t c);
-    // In one copy: vertices already in pixels with their bounds, and triangles (indices within
-    // the item), as a source that keeps them between frames hands them over.
-    void Vertices(std::span<const DrawVertex> added, const Rect& bounds);
-    void Triangles(std::span<const uint32_t> added);
+    // The whole geometry of the item begun last, kept by its source.
+    void Keep(std::shared_ptr<const KeptGeometry> geometry, const Rect& bounds);
+    void Own(DrawItem& item);  // a kept geometry copied into the list's arrays, to be changed there
     void Run(TextRun run);
     void CancelLast();  // drops the item begun last with everything it added
     void Sort();
@@ -104,10 +112,12 @@ public:
     const DrawItem* Find(const Component& source) const;  // its first item
     size_t Count(DrawKind kind) const;
     std::span<const DrawVertex> VerticesOf(const DrawItem& item) const {
-        return {vertices.data() + item.firstVertex, item.vertexCount};
+        return item.kept ? std::span<const DrawVertex>(item.kept->vertices)
+                         : std::span<const DrawVertex>{vertices.data() + item.firstVertex, item.vertexCount};
     }
     std::span<const uint32_t> IndicesOf(const DrawItem& item) const {
-        return {indices.data() + item.firstIndex, item.indexCount};
+        return item.kept ? std::span<const uint32_t>(item.kept->indices)
+                         : std::span<const uint32_t>{indices.data() + item.firstIndex, item.indexCount};
     }
     std::span<const TextRun> RunsOf(const DrawItem& item) const { return {runs.data() + item.firstRun, item.runCount}; }
 };

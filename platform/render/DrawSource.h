@@ -19,16 +19,25 @@ public:
     virtual void Submit(DrawContext& ctx) = 0;
 };
 
-// World vertices taken through a frame's projection, for a source to keep between frames while
-// neither they nor the view change (DrawContext::KeptVertices).
-struct ProjectedVertices {
-    CameraView::Projection projection;
-    std::vector<DrawVertex> vertices;  // pixels
-    Vector2 lo, hi;                    // their bounds
-    float nearest = 0, farthest = 0;   // depths
-
-    void Start(const CameraView::Projection& p);  // empty, for `p`
+// World geometry taken through a frame's projection, for a source to keep between frames while
+// neither it nor the view changes, and to hand to each frame as it is (DrawContext::Kept).
+class ProjectedGeometry {
+public:
+    // Empty, for `p`, in a geometry no frame's list holds (a backend may hold the last one's),
+    // with room for as many vertices and indices.
+    void Start(const CameraView::Projection& p, size_t vertices, size_t indices);
     void Add(Vector3 world, Color color, Vector2 uv = {});
+    std::vector<uint32_t>& indices() { return geometry_->indices; }  // triangles, after Start
+
+    const CameraView::Projection& projection() const { return projection_; }
+    bool empty() const { return !geometry_ || geometry_->vertices.empty(); }
+
+private:
+    friend class DrawContext;
+    CameraView::Projection projection_;
+    std::shared_ptr<KeptGeometry> geometry_, spare_;
+    Vector2 lo_, hi_;
+    float nearest_ = 0, farthest_ = 0;  // depths
 };
 
 // What a DrawSource draws with: the list being built and the camera world items go through.
@@ -47,9 +56,9 @@ public:
     DrawItem& BeginWorld(DrawKind kind, const Component& source, std::string_view layerName, int order,
                          std::shared_ptr<const Sprite> sprite);
     uint32_t WorldVertex(Vector3 world, Color color, Vector2 uv = {});
-    // Vertices projected earlier; the caller makes them again when `kept.projection` is not
-    // projection().
-    void KeptVertices(const ProjectedVertices& kept);
+    // The whole of the item's geometry, projected earlier; the caller projects it again when
+    // its projection() is not this one's.
+    void Kept(const ProjectedGeometry& kept);
     const CameraView::Projection& projection() const { return projection_; }
     // Drops the item when the whole of it lies outside the camera's clip planes.
     void EndWorld();

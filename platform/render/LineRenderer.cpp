@@ -129,16 +129,15 @@ void LineRenderer::Submit(DrawContext& ctx) {
         ++work_.recoloured;
     }
     if (stripIndices_.empty() || (onlyWhollyInView && !WhollyIn(ctx.view()))) return;
-    if (!shownValid_ || !(shown_.projection == ctx.projection())) {
-        MakeRoom(shown_.vertices, strip_.capacity());
-        shown_.Start(ctx.projection());
+    if (!shownValid_ || !(shown_.projection() == ctx.projection())) {
+        shown_.Start(ctx.projection(), strip_.capacity(), stripIndices_.capacity());
         for (const StripVertex& v : strip_) shown_.Add(v.position, v.color);
+        shown_.indices() = stripIndices_;
         shownValid_ = true;
         ++work_.projected;
     }
     ctx.BeginWorld(DrawKind::line, *this, sortingLayerName, sortingOrder, nullptr);
-    ctx.KeptVertices(shown_);
-    ctx.list().Triangles(stripIndices_);
+    ctx.Kept(shown_);
     ctx.EndWorld();
 }
 

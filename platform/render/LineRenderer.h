@@ -69,7 +69,7 @@ private:
     bool built_ = false;
     std::vector<StripVertex> strip_;
     std::vector<uint32_t> stripIndices_;
-    ProjectedVertices shown_;  // the strip on the screen, while it and the view stay
+    ProjectedGeometry shown_;  // the strip on the screen, while it and the view stay
     bool shownValid_ = false;
     Work work_;
 };

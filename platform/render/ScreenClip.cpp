@@ -71,6 +71,7 @@ void Cut(Piece& piece, int axis, double bound, bool above) {
 // Appends the cut pieces of the item's triangles (or, for an upright rectangle, the rectangle
 // that shows, which stays one) as the item's new geometry.
 void CutTo(DrawList& list, DrawItem& item, const Area& a) {
+    list.Own(item);
     AlignedQuad q;
     const bool upright = FindAlignedQuad(list, item, q);
     const uint32_t firstVertex = item.firstVertex, firstIndex = item.firstIndex, indexCount = item.indexCount;
@@ -145,7 +146,7 @@ void ClipToScreen(DrawList& list) {
         const Rect& r = item.rect;
         if (a.Empty() || r.x > a.x1 || r.y > a.y1 || double(r.x) + r.width < a.x0 || double(r.y) + r.height < a.y0)
             return true;
-        if (!AllFinite(list.VerticesOf(item))) return true;
+        if (item.kept ? !item.kept->finite : !AllFinite(list.VerticesOf(item))) return true;
         const double reach = kUncutReach;
         if (r.x >= a.x0 - reach && r.y >= a.y0 - reach && double(r.x) + r.width <= a.x1 + reach &&
             double(r.y) + r.height <= a.y1 + reach)

@@ -84,6 +84,7 @@ void Rebuild(DrawList& list, DrawItem& item, const std::vector<MaskQuad>& masks)
             pieces = std::move(kept);
         }
     }
+    item.kept.reset();  // the pieces are the list's own
     item.firstVertex = uint32_t(list.vertices.size());
     item.firstIndex = uint32_t(list.indices.size());
     item.vertexCount = item.indexCount = 0;

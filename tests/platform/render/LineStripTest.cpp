@@ -158,7 +158,8 @@ TEST(LineRenderer, OneKeptWhollyInViewIsLeftOutWhileAnEndIsOffTheScreen) {
 }
 
 // The strip is kept between frames: every change that shows must still reach the picture, by
-// the least work that makes it, and a frame with no change does none.
+// the least work that makes it, a frame with no change does none, and a list still held from the
+// frame before (as the null backend holds its last) keeps what that frame showed.
 TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
     TestScene scene;
     Camera& camera = scene.AddCamera();
@@ -191,11 +192,12 @@ TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
         {"a colour key", [&] { lr->colorGradient.colorKeys[0].color = {0, 1, 0, 1}; }, &Work::recoloured},
         {"an alpha key moved", [&] { lr->colorGradient.alphaKeys[1].time = 0.5f; }, &Work::recoloured},
     };
-    const auto picture = [&] {
-        const DrawItem* item = scene.frame().Find(*lr);
-        auto v = item ? scene.frame().VerticesOf(*item) : std::span<const DrawVertex>{};
+    const auto pictureIn = [&](const DrawList& list) {
+        const DrawItem* item = list.Find(*lr);
+        auto v = item ? list.VerticesOf(*item) : std::span<const DrawVertex>{};
         return std::vector<DrawVertex>(v.begin(), v.end());
     };
+    const auto picture = [&] { return pictureIn(scene.frame()); };
     const auto same = [](const std::vector<DrawVertex>& a, const std::vector<DrawVertex>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DrawVertex& p, const DrawVertex& q) {
             return p.position == q.position && p.color == q.color;
@@ -208,10 +210,12 @@ TEST(LineRenderer, AKeptStripFollowsEveryChangeThatShows) {
         Work expected = lr->work();
         ++(expected.*c.work);
         if (c.work != &Work::projected) ++expected.projected;
+        const DrawList held = scene.frame();
         c.make();
         scene.Frame();
         const std::vector<DrawVertex> after = picture();
         EXPECT_FALSE(same(before, after)) << c.what;
+        EXPECT_TRUE(same(pictureIn(held), before)) << c.what;
         EXPECT_EQ(lr->work(), expected) << c.what;
         scene.Frame();
         EXPECT_EQ(lr->work(), expected) << c.what << ", a frame later";
