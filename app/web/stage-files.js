@@ -200,6 +200,7 @@ class PackLink {
     try {
       res = await fetch(this.url, { headers: { Range: "bytes=-" + PackLink.TAIL } });
     } catch (e) {
+      if (!navigator.onLine) throw new Error("the stage at " + this.url + " cannot be fetched: the browser is offline");
       return this.whole(" does not let this page ask for parts of its files (Range)");
     }
     if (res.status === 200) return this.whole("", res);

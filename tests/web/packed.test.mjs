@@ -151,16 +151,18 @@ test("a packed stage picked from the player's files opens, and the start lists i
   await context.close();
 });
 
-test("a packed stage opened once opens again from the start's list without the network", async () => {
+test("a packed stage opened once opens again without the network, from the start's list and by its link", async () => {
   const context = await browser.createBrowserContext();
   const { page } = await open(browser, site.url + "?stage=demo.toystage", DEVICES[0], { context });
   await page.evaluate(() => window.toystage.files.restDone);
   await page.waitForFunction(() => navigator.serviceWorker.controller && window.toystage.kept, { timeout: 60000 });
   await page.waitForFunction(() => (localStorage.getItem("toystage-recent") || "").includes("demo.toystage"));
   await page.setOfflineMode(true);
-  await page.goto(site.url + "?open=demo.toystage");
-  await running(page);
-  assert.equal((await page.evaluate(() => window.toystage.about)).name, "Demo stage");
-  await until(page, "Morvane.morvaneState", "beforeEnter");
+  for (const query of ["?open=demo.toystage", "?stage=demo.toystage"]) {  // from the list, and by its link again
+    await page.goto(site.url + query);
+    await running(page);
+    assert.equal((await page.evaluate(() => window.toystage.about)).name, "Demo stage");
+    await until(page, "Morvane.morvaneState", "beforeEnter");
+  }
   await context.close();
 });
