@@ -113,7 +113,8 @@ test("on a phone's network (20 Mbit/s, 40 ms) the main road waits for what it ne
   assert.equal(await lockHeld(page), 1);
   await until(page, "VideoManager.curName", "none", 30000);
   await until(page, "Morvane.morvaneState", "afterHenshin", 30000);
-  // The hero's voice: the first press after the video's end may only wake the panel.
+  // The hero's voice: a press while the hero is still arriving plays nothing (natively too), so
+  // pressed until it sounds.
   for (let i = 0; i < 10 && !heard.includes("Audio/Char/X/b0"); ++i) {
     await tap(page, "Canvas/Sound");
     await new Promise(r => setTimeout(r, 500));
