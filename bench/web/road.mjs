@@ -9,7 +9,9 @@
 // With --profile, a CPU profile of the whole road says which functions the long tasks after the
 // first frame spend their time in (names need a build linked with --profiling-funcs).
 //   node bench/web/road.mjs [ROAD] [SLOWDOWN] [--profile]   (from the clone; needs tests/web's node_modules)
-//   BUILD_WEB=FOLDER replays another web build than build-web/ (a build to compare with).
+//   BUILD_WEB=FOLDER replays another web build than build-web/ (a build to compare with);
+//   PAGE_DECODES=0 hides the browser's decoders from the page, so that the program decodes every
+//   picture and sound itself on the page's thread, as before the page decoded them ahead.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
@@ -34,6 +36,8 @@ const page = await browser.newPage();
 await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 const cdp = await page.createCDPSession();
 await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+if (process.env.PAGE_DECODES === "0")
+  await page.evaluateOnNewDocument(() => { delete window.OfflineAudioContext; delete window.DecompressionStream; });
 // Long tasks and frames from before the first frame on, told apart by their time.
 await page.evaluateOnNewDocument(() => {
   window.longTasks = [];
@@ -89,6 +93,12 @@ for (const line of lines) {
   }
 }
 await sleep(1000);
+// The profile's clock against the page's: a mark of known page time that the profile samples.
+const mark = profiling && await page.evaluate(() => {
+  const at = performance.now();
+  (function toystageClockMark() { while (performance.now() < at + 20); })();
+  return at;
+});
 const r = await page.evaluate(() => ({
   work: window.frameWork, longTasks: window.longTasks, first: window.toystage.firstFrameAt,
   stats: window.toystage.stats(), memory: performance.memory ? performance.memory.totalJSHeapSize : null,
@@ -98,7 +108,8 @@ await browser.close();
 site.server.close();
 const after = r.longTasks.filter(t => t.at > r.first);
 const f = v => v.toFixed(2) + " ms";
-console.log(`road ${road} at 844x390 CSS pixels (x3), CPU ${slowdown}x slower: ${r.work.length} frames`);
+console.log(`road ${road} at 844x390 CSS pixels (x3), CPU ${slowdown}x slower` +
+  (process.env.PAGE_DECODES === "0" ? ", all decoded by the program" : "") + `: ${r.work.length} frames`);
 console.log(`  main thread's work a frame: p50 ${f(pct(r.work, 0.5))}, p99 ${f(pct(r.work, 0.99))}, ` +
   `max ${f(Math.max(...r.work))}`);
 console.log(`  long tasks over 50 ms: ${r.longTasks.length - after.length} up to the first frame, ${after.length} after it` +
@@ -110,23 +121,28 @@ console.log(`  the program's last ${r.stats.frames} frames: whole p50 ${f(r.stat
 
 if (profile) {
   // A long task in the profile: a run of samples over 50 ms with no idle one among them; those up
-  // to the first frame (the run that reaches toystage_first_frame_shown) are left out.
+  // to the end of the first frame are left out.
   const byId = new Map(profile.nodes.map(n => [n.id, n]));
   const parent = new Map();
   for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
   const stack = id => { const s = []; for (; id !== undefined; id = parent.get(id)) s.push(byId.get(id).callFrame.functionName || "(anonymous)"); return s; };
   const runs = [], longMs = Number(process.env.PROFILE_MS || 50);
-  let run = [], shown = false, last = 0;
+  let t = profile.startTime, offset = null;
+  const times = profile.timeDeltas.map(d => (t += d) / 1000);
+  for (let i = 0; i < profile.samples.length && offset === null; ++i)
+    if (stack(profile.samples[i]).includes("toystageClockMark")) offset = times[i] - mark;
+  if (offset === null) throw new Error("the profile did not sample the clock's mark");
+  const shownAt = r.first + offset;  // the end of the first frame, in the profile's clock
+  let run = [];
   for (let i = 0; i < profile.samples.length; ++i) {
     const s = stack(profile.samples[i]);
     const ms = (profile.timeDeltas[i + 1] || 0) / 1000;
     if (s[0] === "(idle)") {
-      if (shown && run.reduce((n, x) => n + x.ms, 0) > longMs) runs.push(run);
+      if (run.reduce((n, x) => n + x.ms, 0) > longMs) runs.push(run);
       run = [];
-      continue;
+    } else if (times[i] > shownAt && times[i] < mark + offset) {
+      run.push({ s, ms });
     }
-    if (s.some(f => f.includes("toystage_first_frame_shown"))) { shown = true; run = []; }
-    run.push({ s, ms });
   }
   const inclusive = new Map(), self = new Map();
   let total = 0;

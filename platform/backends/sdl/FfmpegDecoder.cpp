@@ -57,10 +57,14 @@ PrepareState FfmpegDecoder::PrepareSlice() {
         case Step::open:
             FileArrival::AwaitWhole(file_);
             if (!pictures_.Open(file_, options_.threads ? kCodecThreads : 1, workError_)) return PrepareState::failed;
-            step_ = Step::firstPicture;
-            // A sound track that cannot be read leaves the pictures to play silent.
-            if (std::string ignored; pictures_.hasSound() && soundReader_.Open(file_, ignored)) step_ = Step::sound;
+            step_ = pictures_.hasSound() ? Step::openSound : Step::firstPicture;
             return PrepareState::working;
+        case Step::openSound: {
+            // A step apart: each opening reads the file's start and decodes a few frames.
+            std::string ignored;  // a sound track that cannot be read leaves the pictures to play silent
+            step_ = soundReader_.Open(file_, ignored) ? Step::sound : Step::firstPicture;
+            return PrepareState::working;
+        }
         case Step::sound:
             if (soundReader_.Decode(kSoundSliceFrames, samples_)) {
                 samples_.shrink_to_fit();  // grown by doubling: up to twice the sound, held while it plays

@@ -53,7 +53,7 @@ public:
     std::shared_ptr<const AudioClip> Sound() override;
 
 private:
-    enum class Step { open, sound, firstPicture, done };
+    enum class Step { open, openSound, sound, firstPicture, done };
     PrepareState PrepareSlice();  // one bounded step of preparation
     void Finish(PrepareState state);
     void Work();  // the decoder's thread
