@@ -111,9 +111,11 @@ def video_ssim(a, b):
 
 
 def loudness(f):
-    """Integrated loudness (LUFS) and length (s)."""
-    out = ffmpeg("-i", str(f), "-af", "ebur128", "-f", "null", "-").stderr
-    m = re.search(r"I:\s+(-?[0-9.]+|-inf) LUFS", out)
+    """Integrated loudness (LUFS) and length (s). The loudness of the whole, from the summary (the
+    lines on the way count from silence), with a second of silence after it, which the gate
+    leaves out, so that a sound shorter than the measure's 400 ms is measured too."""
+    out = ffmpeg("-i", str(f), "-af", "apad=pad_dur=1,ebur128", "-f", "null", "-").stderr
+    m = re.search(r"I:\s+(-?[0-9.]+|-inf) LUFS", out[out.rfind("Summary:"):])
     probe = run("ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", str(f)).stdout
     return (float(m.group(1)) if m and m.group(1) != "-inf" else -70.0), float(probe.strip() or 0)
 

@@ -1,7 +1,7 @@
 // The stage as the page downloads it (app/web/pack_stage.py) against the stage's own files:
 // every picture's SSIM measured again here (colour over black and alpha, the lower counts) and its
-// 8 by 8 blocks; every sound's loudness, length and rate, every video's SSIM, as the packer's
-// table gives them.
+// 8 by 8 blocks, and every sound's loudness; every sound's length and rate and every video's
+// SSIM as the packer's table gives them.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -80,10 +80,22 @@ test("every picture of the stage is kept with an SSIM of at least 0.98 against i
   assert.deepEqual(low, []);
 });
 
-test("every sound keeps its loudness within 1 LU and its length within 20 ms, at a rate no higher than its own, music at its own", () => {
+// Integrated loudness from the summary, a second of silence after the sound (which the gate
+// leaves out) so that one shorter than the measure's 400 ms is measured too.
+async function loudness(file) {
+  const { stderr } = await run("ffmpeg", ["-hide_banner", "-nostdin", "-i", file, "-af", "apad=pad_dur=1,ebur128", "-f", "null", "-"], { cwd: root });
+  return Number(/I:\s+(-?[0-9.]+) LUFS/.exec(stderr.slice(stderr.lastIndexOf("Summary:")))[1]);
+}
+
+test("every sound keeps its loudness within 1 LU and its length within 20 ms, at a rate no higher than its own, music at its own", async () => {
   const sounds = table.filter(e => e.kind === "sound");
   assert.ok(sounds.length > 50, `${sounds.length} sounds`);
-  const off = sounds.filter(s => !(s.loudness_lu <= 1 && s.length_s <= 0.02)).map(s => JSON.stringify(s));
+  const off = [];
+  for (let i = 0; i < sounds.length; i += 8)
+    await Promise.all(sounds.slice(i, i + 8).map(async s => {
+      const lu = Math.abs(await loudness(s.encoded) - await loudness(s.source));
+      if (!(lu <= 1 && s.length_s <= 0.02)) off.push(`${s.path}: ${lu} LU, ${s.length_s} s`);
+    }));
   assert.deepEqual(off, []);
   const music = sounds.filter(s => s.path.includes("/Music/"));
   assert.ok(music.length > 0 && music.every(s => s.rate >= 44100), JSON.stringify(music));
