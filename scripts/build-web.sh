@@ -110,7 +110,8 @@ cmake --build build-web-cmake -j"$jobs"
 out=$root/build-web.new
 rm -rf "$out"
 mkdir -p "$out"
-/usr/bin/python3 app/web/pack_stage.py stages/demo "$fonts" app/web/road-order.txt "$out" build-web-cmake/pack "$jobs"
+/usr/bin/python3 app/web/pack_stage.py stages/demo "$fonts" app/web/road-order.txt "$out" build-web-cmake/pack \
+  "$HOME/.cache/toystage/encoded" "$jobs"
 cmake --build build -j"$jobs" --target toystage-assets
 build/tools/toystage-assets app/web/icons.json build-web-cmake/icons >/dev/null
 /usr/bin/python3 app/web/assemble.py build-web-cmake/app/web build-web-cmake/icons "$out" "$(cat build-web-cmake/pack/manifest-name)"

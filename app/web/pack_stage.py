@@ -4,11 +4,13 @@ hash (so that a host and the page's cache keep it for good), and a list of the f
 the page fetches them, with the few bytes of each that the stage's loading reads (the headers)
 until the whole file has arrived.
 
-  pack_stage.py STAGE FONTS ORDER OUT WORK [JOBS]
+  pack_stage.py STAGE FONTS ORDER OUT WORK CACHE [JOBS]
 
 STAGE is the stage's folder, FONTS the typefaces' folder, ORDER the road order (road-order.txt),
-OUT the static folder (its s/ and stage-HASH.json are written), WORK a folder for encodings
-kept between builds and for quality.json, the table of each encoding against its source.
+OUT the static folder (its s/ and stage-HASH.json are written), WORK a folder for quality.json,
+the table of each encoding against its source, CACHE a folder for encodings kept between builds
+(outside the clone: encoding the demo takes minutes, and a key names both source and script, so
+clones and builds at once share it).
 
 Pictures: quantised PNG (pngquant), or JPEG (libjpeg's or FFmpeg's encoder) for an opaque
 picture where that is smaller, kept only where the SSIM against the source is at least 0.98
@@ -295,7 +297,7 @@ def encoded(src, kind, cache):
     if meta.exists():
         m = json.loads(meta.read_text())
         return done / m["file"], m["measure"]
-    tmp = cache / (key + ".tmp")
+    tmp = cache / f"{key}.{os.getpid()}.tmp"  # another build may be making the same key
     shutil.rmtree(tmp, ignore_errors=True)
     tmp.mkdir(parents=True)
     if kind == "picture":
@@ -308,8 +310,10 @@ def encoded(src, kind, cache):
     name = "out" + f.suffix
     shutil.copyfile(f, tmp / name)
     (tmp / "meta.json").write_text(json.dumps({"file": name, "measure": measure}))
-    shutil.rmtree(done, ignore_errors=True)
-    tmp.rename(done)
+    try:
+        tmp.rename(done)
+    except OSError:  # made by the other build meanwhile: the same bytes
+        shutil.rmtree(tmp, ignore_errors=True)
     return done / name, measure
 
 
@@ -357,9 +361,9 @@ def resource(path):
 
 
 def main():
-    stage, fonts, order_file, out, work = map(pathlib.Path, sys.argv[1:6])
-    jobs = int(sys.argv[6]) if len(sys.argv) > 6 else os.cpu_count()
-    cache = work / "encoded"
+    stage, fonts, order_file, out, work, cache = map(pathlib.Path, sys.argv[1:7])
+    jobs = int(sys.argv[7]) if len(sys.argv) > 7 else os.cpu_count()
+    work.mkdir(parents=True, exist_ok=True)
     cache.mkdir(parents=True, exist_ok=True)
     sources = sorted(p for p in stage.rglob("*") if p.is_file() and p.name != "recipes.json")
 
