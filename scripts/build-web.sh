@@ -4,7 +4,7 @@
 # (encoded for a phone by app/web/pack_stage.py) and their list, each named by its content's
 # hash; the service worker that keeps them for offline starts; the web app manifest and icons.
 # Debian's emscripten compiles it; the SDL2 family and freetype for the web are built once by
-# scripts/wasm-deps.sh, the browser's smaller FFmpeg by scripts/wasm-ffmpeg.sh (1.5 min on two
+# scripts/wasm-deps.sh, the browser's smaller FFmpeg by scripts/wasm-ffmpeg.sh (2 min on two
 # cores), each into a cache folder outside the clone, named after its recipe's checksum, and
 # reused by every later build on the machine.
 #

@@ -1,9 +1,11 @@
 #!/bin/bash
 # Builds the browser's FFmpeg for wasm from Debian's source package: only what the page plays,
-# H.264 (8 bits a sample) and AAC in MP4 and swscale/swresample to convert them, about 1 MB less
-# program to download than the full web FFmpeg of scripts/wasm-deps.sh. WebM (VP8, VP9), MPEG-4
-# part 2 and high bit depth H.264 videos are not decoded in the browser; the page's own stage has
-# every video re-encoded as 8-bit H.264 (app/web/pack_stage.py).
+# H.264 (8 bits a sample) and AAC in MP4, the long sounds a stage streams (Ogg Vorbis, MP3, PCM
+# WAV: music, which any packed stage may carry as it is) and swscale/swresample to convert them,
+# about 1 MB less program to download than the full web FFmpeg of scripts/wasm-deps.sh. WebM (VP8,
+# VP9), MPEG-4 part 2, high bit depth H.264 videos and Ogg Opus are not decoded in the browser; the
+# page's own stage has every video re-encoded as 8-bit H.264 and every sound as Ogg Vorbis
+# (app/web/pack_stage.py).
 #   W=FOLDER JOBS=N scripts/wasm-ffmpeg.sh     installs into FOLDER/prefix (scripts/build-web.sh)
 set -euo pipefail
 W=${W:?W names the folder to build in}; P=$W/prefix; mkdir -p "$W/src" && cd "$W/src"
@@ -95,6 +97,7 @@ emconfigure ../ffmpeg-5.1.9/configure --prefix="$P" --target-os=none --arch=x86_
   --disable-runtime-cpudetect --disable-autodetect --disable-pthreads --disable-network --disable-everything \
   --disable-avdevice --disable-avfilter --disable-postproc --disable-faan \
   --enable-avcodec --enable-avformat --enable-swscale --enable-swresample --enable-decoder=h264,aac \
-  --enable-demuxer=mov --enable-parser=h264,aac --enable-protocol=file \
+  --enable-decoder=vorbis,mp3float,pcm_u8,pcm_s16le,pcm_s24le,pcm_s32le,pcm_f32le \
+  --enable-demuxer=mov,ogg,mp3,wav --enable-parser=h264,aac,vorbis,mpegaudio --enable-protocol=file \
   --cc=emcc --cxx=em++ --ar=emar --ranlib=emranlib --nm=emnm --dep-cc=emcc >../ff.cfg.log 2>&1
 make -j"${JOBS:-$(nproc)}" >../ff.build.log 2>&1 && make install >/dev/null && echo "built the browser's ffmpeg"

@@ -101,6 +101,42 @@ test("a volume set by touch is there again after the page is reloaded", async ()
   await context.close();
 });
 
+// The page's sound output from its start: [ms, loudest sample] of each buffer the program's
+// mixer fills (SDL's script processor, its handler wrapped as the program sets it).
+const listenToMix = page => page.evaluateOnNewDocument(() => {
+  window.mixed = [];
+  const make = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = make.apply(this, args);
+    Object.defineProperty(node, "onaudioprocess", { set: fill => node.addEventListener("audioprocess", e => {
+      fill(e);
+      window.mixed.push([performance.now(), e.outputBuffer.getChannelData(0).reduce((m, v) => Math.max(m, Math.abs(v)), 0)]);
+    }) });
+    return node;
+  };
+});
+
+test("music started from the panel is heard: a streamed track's samples reach the page's sound output", async () => {
+  const { page, problems } = await open(DEVICES[0], { before: listenToMix });
+  await tap(page, "Canvas/MusicIcon");
+  await until(page, "Canvas/MusicPanel:active", true);
+  // Half a second of silence first: the start's sound is over.
+  await page.waitForFunction(() => window.mixed.length > 50 && window.mixed.slice(-50).every(([, peak]) => peak === 0),
+    { timeout: 10000 });
+  const from = await page.evaluate(() => performance.now());
+  await tap(page, "Canvas/MusicPanel/Play");
+  // Sounding on past what its start decodes at once and ahead of the mix: the stream goes on.
+  await page.waitForFunction(from => window.mixed.some(([t, peak]) => t > from + 2500 && peak > 0.01), { timeout: 10000 }, from)
+    .catch(() => assert.fail(`the track is not heard: ${JSON.stringify(problems)}`));
+  // And in every half second on the way there.
+  const silent = await page.evaluate(from => [1, 2, 3, 4].filter(i => !window.mixed.some(([t, peak]) =>
+    t > from + 500 * i && t < from + 500 * (i + 1) && peak > 0.01)), from);
+  assert.deepEqual(silent, [], "half seconds after the start without the track");
+  assert.deepEqual(await page.evaluate(() => window.toystage.heard()), ["Audio/start", "Audio/Music/Sunrise"]);
+  assert.deepEqual(problems, []);
+  await page.browserContext().close();
+});
+
 test("where the browser vibrates, the top's touch and its shake are felt; the settings' switch turns it off and is kept", async () => {
   const context = await browser.createBrowserContext();
   const felt = page => page.evaluateOnNewDocument(() => {
