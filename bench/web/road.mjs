@@ -5,7 +5,10 @@
 // the long tasks (over 50 ms) after the first frame, and the peak memory (the wasm heap's
 // high-water mark, and Chromium's performance.memory), with the program's own figures of its last
 // frames (window.toystage.stats(), what F3 shows). The road's taps, presses and drags are made as
-// touches on the objects it names; its expectations are not checked here (tests/web does that).
+// touches on the objects it names, once they stand still. Its clock is the stage's, which runs
+// behind the page's on a slowed processor: each expectation of a state (a word, a switch, a
+// name) is waited for, up to a few seconds, so that the steps after it find what they tap; the
+// sounds it expects are gathered and those not heard named, with any state not reached.
 // With --profile, a CPU profile of the whole road says which functions the long tasks after the
 // first frame spend their time in (names need a build linked with --profiling-funcs).
 //   node bench/web/road.mjs [ROAD] [SLOWDOWN] [--profile]   (from the clone; needs tests/web's node_modules)
@@ -25,7 +28,7 @@ const argv = process.argv.slice(2).filter(a => a !== "--profile");
 const road = argv[0] || "with-video";
 const slowdown = Number(argv[1] || 4);
 const lines = readFileSync(`${root}tests/roads/${road}.road`, "utf8").split("\n").map(l => l.trim())
-  .filter(l => l && !l.startsWith("#") && !l.startsWith("expect"));
+  .filter(l => l && !l.startsWith("#"));
 const pct = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
 const unquote = s => s.replace(/^"(.*)"$/, "$1");
 
@@ -63,14 +66,39 @@ await page.waitForFunction(() => window.toystage && window.toystage.running, { t
 const started = Date.now();  // the stage's clock runs from about its first frame
 const where = path => page.evaluate(p => window.toystage.where(p), path);
 const sleep = ms => new Promise(r => setTimeout(r, Math.max(0, ms)));
+// Where the object is once it stands still (panels slide in); null when it is not on the screen.
+const still = async path => {
+  let at = await where(path);
+  for (let i = 0; at && i < 20; ++i) {
+    await sleep(50);
+    const now = await where(path);
+    if (now && Math.abs(now.x - at.x) < 0.5 && Math.abs(now.y - at.y) < 0.5) break;
+    at = now;
+  }
+  return at;
+};
+const heard = [], expected = [], missed = [];
+const listen = async () => heard.push(...await page.evaluate(() => window.toystage.heard()));
 let pressed = false;  // a press made, not yet released
 for (const line of lines) {
   const [verb, ...rest] = line.split(/\s+/);
   const args = line.slice(verb.length).trim();
   if (verb === "at") await sleep(Number(rest[0]) * 1000 - (Date.now() - started));
   else if (verb === "wait") await sleep(Number(rest[0]) * 1000);
-  else if (verb === "click" || verb === "press") {
-    const at = await where(unquote(args));
+  else if (verb === "expect") {
+    const m = args.match(/^(".*?"|\S+) == (.*)$/);
+    if (!m) continue;
+    if (m[1] === "heard") { expected.push(...JSON.parse(m[2])); continue; }
+    let want;
+    try { want = JSON.parse(m[2]); } catch { want = m[2]; }
+    if (typeof want === "number" || Array.isArray(want)) continue;  // a place or a pulse, not a state
+    const end = Date.now() + 5000;
+    let value;
+    while ((value = await page.evaluate(p => window.toystage.read(p), unquote(m[1]))) !== want && Date.now() < end) await sleep(20);
+    if (value !== want) missed.push(`${line} (reads ${JSON.stringify(value)})`);
+  } else if (verb === "click" || verb === "press") {
+    await listen();
+    const at = await still(unquote(args));
     if (!at) { console.log(`${line}: not on the screen, skipped`); continue; }
     if (verb === "click") await page.touchscreen.tap(at.x, at.y);
     else await page.touchscreen.touchStart(at.x, at.y);
@@ -80,7 +108,7 @@ for (const line of lines) {
     pressed = false;
   } else if (verb === "drag") {
     const m = args.match(/^(".*?"|\S+) to world (\S+) (\S+) over (\S+)$/);
-    const from = m && await where(unquote(m[1]));
+    const from = m && await still(unquote(m[1]));
     const to = m && await page.evaluate((x, y) => window.toystage.whereWorld(x, y), Number(m[2]), Number(m[3]));
     if (!from || !to) { console.log(`${line}: not on the screen, skipped`); continue; }
     await page.touchscreen.touchStart(from.x, from.y);
@@ -93,6 +121,7 @@ for (const line of lines) {
   }
 }
 await sleep(1000);
+await listen();
 // The profile's clock against the page's: a mark of known page time that the profile samples.
 const mark = profiling && await page.evaluate(() => {
   const at = performance.now();
@@ -114,6 +143,9 @@ console.log(`  main thread's work a frame: p50 ${f(pct(r.work, 0.5))}, p99 ${f(p
   `max ${f(Math.max(...r.work))}`);
 console.log(`  long tasks over 50 ms: ${r.longTasks.length - after.length} up to the first frame, ${after.length} after it` +
   (after.length ? ` (${after.map(t => `${(t.at / 1000).toFixed(1)} s: ${t.ms.toFixed(0)} ms`).join(", ")})` : ""));
+const unheard = expected.filter(c => !heard.includes(c));
+console.log(`  the road: ${heard.length} sounds heard` + (unheard.length ? `, not heard: ${unheard.join(", ")}` : ", every one it expects") +
+  (missed.length ? `; states not reached:\n    ${missed.join("\n    ")}` : ", every state it expects reached"));
 console.log(`  peak memory: wasm heap ${r.stats.peakMemoryMB.toFixed(1)} MB` +
   (r.memory ? `, JavaScript heap ${(r.memory / 1e6).toFixed(1)} MB` : ""));
 console.log(`  the program's last ${r.stats.frames} frames: whole p50 ${f(r.stats.wholeMs.p50)}, ` +
