@@ -180,6 +180,11 @@ bool Animator::StillOn(const Ref<Animator>& self, uint32_t entry) {
     return a && a->running_ && a->entries_ == entry && a->bound_ == a->controller.get();
 }
 
+bool Animator::StillOff(const Ref<Animator>& self, uint32_t entry) {
+    const Animator* a = self.get();
+    return a && !a->running_ && a->entries_ == entry && a->bound_ == a->controller.get();
+}
+
 void Animator::Step(float seconds) {
     std::shared_ptr<AnimatorController> keep = controller;  // an event may replace it
     if (keep.get() != bound_) Bind();
@@ -221,9 +226,7 @@ void Animator::Enter(int state) {
                              .append("' to animate"),
                          this);
     }
-    Ref<Animator> self(this);
-    const uint32_t entry = entries_;
-    if (Apply(*clip) && StillOn(self, entry)) FireEvents(*clip, 0);
+    Show(*clip, 0);
 }
 
 void Animator::Advance(float seconds) {
@@ -233,23 +236,32 @@ void Animator::Advance(float seconds) {
         EndOfClip();
         return;
     }
-    Ref<Animator> self(this);
-    const uint32_t entry = entries_;
     time_ += seconds;
     if (clip->loop && clip->length > 0) {
         if (time_ >= clip->length - kEps) {
             // The rest of this pass, then the next one from its start.
-            if (!FireEvents(*clip, clip->length)) return;
+            if (!FireEvents(*clip, clip->length, nextEvent_, StillOn)) return;
             time_ = std::max(0.0, time_ - clip->length * std::floor((time_ + kEps) / clip->length));
             nextEvent_ = 0;
         }
-        if (Apply(*clip) && StillOn(self, entry)) FireEvents(*clip, time_);
+        Show(*clip, time_);
         return;
     }
     bool ended = time_ >= clip->length - kEps;
     if (ended) time_ = clip->length;
-    if (!Apply(*clip) || !StillOn(self, entry)) return;
-    if (FireEvents(*clip, time_) && ended) EndOfClip();
+    if (Show(*clip, time_) && ended) EndOfClip();
+}
+
+bool Animator::Show(const AnimationClip& clip, double upTo) {
+    Ref<Animator> self(this);
+    const uint32_t entry = entries_;
+    size_t next = nextEvent_;
+    if (Apply(clip) && StillOn(self, entry)) return FireEvents(clip, upTo, nextEvent_, StillOn);
+    // Switched off by its own pose alone (its deactivation rewound it once): the events due
+    // now still fire, on its inactive components, which would otherwise never hear them.
+    if (self && !running_ && entries_ == entry + 1 && bound_ == controller.get())
+        FireEvents(clip, upTo, next, StillOff);
+    return false;
 }
 
 void Animator::EndOfClip() {
@@ -296,12 +308,12 @@ bool Animator::Apply(const AnimationClip& clip) {
     return true;
 }
 
-bool Animator::FireEvents(const AnimationClip& clip, double upTo) {
+bool Animator::FireEvents(const AnimationClip& clip, double upTo, size_t& next, Held held) {
     Ref<Animator> self(this);
     const uint32_t entry = entries_;
-    while (nextEvent_ < clip.events.size() && clip.events[nextEvent_].time <= upTo + kEps) {
-        Call(clip.events[nextEvent_++]);
-        if (!StillOn(self, entry)) return false;
+    while (next < clip.events.size() && clip.events[next].time <= upTo + kEps) {
+        Call(clip.events[next++]);
+        if (!held(self, entry)) return false;
     }
     return true;
 }

@@ -22,8 +22,9 @@ class LoadContext;
 //      waiting for: enter that state, showing its clip's first pose and firing its events at 0;
 //   2. show the state the controller (re)started in or was told to Play;
 //   3. advance the clip: write its pose, fire each event the clip time has passed, exactly once
-//      per pass; at the end of a once-through clip enter the state's next state, if it has one,
-//      or hold the last pose (and stop writing it, so code may move the object afterwards).
+//      per pass, even when that pose switched the object off (else it would never hear them);
+//      at the end of a once-through clip enter the state's next state, if it has one, or hold
+//      the last pose (and stop writing it, so code may move the object afterwards).
 // A trigger stays pending until a transition takes it, ResetTrigger clears it, or the
 // controller restarts: in its default state, each time its object becomes active again.
 class Animator : public Component {
@@ -67,8 +68,14 @@ private:
     void EndOfClip();
     // Each returns false when what it called stopped this animator or changed its state.
     bool Apply(const AnimationClip& clip);
-    bool FireEvents(const AnimationClip& clip, double upTo);
+    // The pose at the clip's time, then the events up to `upTo`.
+    bool Show(const AnimationClip& clip, double upTo);
+    // Calls the events from `next` up to `upTo` while `held` holds after each.
+    using Held = bool (*)(const Ref<Animator>& self, uint32_t entry);
+    bool FireEvents(const AnimationClip& clip, double upTo, size_t& next, Held held);
     static bool StillOn(const Ref<Animator>& self, uint32_t entry);
+    // Switched off and not since restarted, replaced or removed.
+    static bool StillOff(const Ref<Animator>& self, uint32_t entry);
     void Call(const AnimationEvent& event);
     // Kinds: 't'rigger, 's'tate, 'p'ath, 'o'peration.
     bool WarnOnce(char kind, const std::string& name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
                                       .Op("Mark", &Listener::Mark)
                                       .Op("Hide", &Listener::Hide)
                                       .Op("Fire", &Listener::Fire)
+                                      .Op("Look", &Listener::Look)
                                       .Build();
         return t;
     }
@@ -32,6 +34,13 @@ public:
     void Hide() {
         Mark("hide");
         gameObject().SetActive(false);
+    }
+    // What the event sees of its object's pose.
+    void Look() {
+        char pose[32];
+        std::snprintf(pose, sizeof pose, "%s %g", gameObject().activeSelf() ? "on" : "off",
+                      double(transform().localScale().x));
+        Mark(pose);
     }
     void Fire(const std::string& trigger) {
         Mark("fire");
@@ -209,6 +218,53 @@ TEST_F(Animations, ALoopingClipFiresItsEventsOncePerPass) {
     EXPECT_NEAR(obj->transform().localEulerAngles().z, 90, 1e-2f);
     Frames(45);
     EXPECT_EQ(listener->heard, (Strings{"0@1", "end@31", "0@31", "end@61", "0@61"}));
+}
+
+// An event at a clip's very end fires once per pass, after the pose of its time, even when that
+// pose switches the animator's own object off: its components would never hear it otherwise.
+TEST_F(Animations, AnEventAtTheEndFiresOncePerPassAfterTheKeysOfItsTimeEvenWhenTheyHideTheObject) {
+    const char* kHides[] = {
+        "",
+        R"({"property": "active", "keys": [[0, true], [1, false]]})",
+        R"({"property": "scale", "keys": [[0, 1], [1, 0]]})",
+        R"({"property": "active", "keys": [[0, false]]})",
+    };
+    struct Case {
+        bool loop;
+        int hide;     // into kHides
+        double step;  // seconds a frame
+        int frames;
+        Strings heard;
+    };
+    const Case cases[] = {
+        {false, 0, Stage::kFixedStep, 130, {"on 1@1", "on 1@61"}},
+        {false, 1, Stage::kFixedStep, 130, {"on 1@1", "off 1@61"}},
+        {false, 2, Stage::kFixedStep, 130, {"on 1@1", "on 0@61"}},
+        {false, 3, Stage::kFixedStep, 130, {"off 1@1"}},  // the first pose hides it: nothing plays on
+        {false, 1, 0.7, 4, {"on 1@1", "off 1@3"}},        // 0.7 then 1.4 s: past the end
+        {false, 2, 0.7, 4, {"on 1@1", "on 0@3"}},
+        {true, 0, Stage::kFixedStep, 121, {"on 1@1", "on 1@61", "on 1@61", "on 1@121", "on 1@121"}},
+        {true, 1, Stage::kFixedStep, 121, {"on 1@1", "on 1@61", "on 1@61", "on 1@121", "on 1@121"}},
+        {true, 1, 0.7, 4, {"on 1@1", "on 1@3", "on 1@3", "on 1@4", "on 1@4"}},  // passes end at 1.4, 2.1 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.loop ? "looping" : "once") + ", curves [" + kHides[c.hide] + "], step " +
+                     std::to_string(c.step));
+        Stage own;
+        Animators::Install(own);
+        own.Play();
+        GameObject* card = own.CreateObject("card");
+        Listener* heard = card->AddComponent<Listener>();
+        LoadContext ctx(own, "test.controller.json", ".");
+        const std::string clip = std::string(R"({"length": 1, "loop": )") + (c.loop ? "true" : "false") +
+                                 R"(, "curves": [)" + kHides[c.hide] +
+                                 R"(], "events": [{"time": 1, "op": "Look"}, {"time": 0, "op": "Look"}]})";
+        card->AddComponent<Animator>()->controller =
+            ReadAnimatorController(R"({"states": [{"name": "S", "clip": "s"}], "clips": {"s": )" + clip + "}}", ctx);
+        ASSERT_TRUE(ctx.errors().empty()) << ctx.errors().front();
+        for (int i = 0; i < c.frames; ++i) own.RunFrame(c.step);
+        EXPECT_EQ(heard->heard, c.heard);
+    }
 }
 
 TEST_F(Animations, CurvesAnimateChildrenByPathAlphaThroughColourTargetsAndActivityInSteps) {
