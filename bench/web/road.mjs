@@ -141,7 +141,7 @@ console.log(`road ${road} at 844x390 CSS pixels (x3), CPU ${slowdown}x slower` +
   (process.env.PAGE_DECODES === "0" ? ", all decoded by the program" : "") + `: ${r.work.length} frames`);
 console.log(`  main thread's work a frame: p50 ${f(pct(r.work, 0.5))}, p99 ${f(pct(r.work, 0.99))}, ` +
   `max ${f(Math.max(...r.work))}`);
-console.log(`  long tasks over 50 ms: ${r.longTasks.length - after.length} up to the first frame, ${after.length} after it` +
+console.log(`  long tasks over 50 ms: ${r.longTasks.length - after.length} up to the first frame (at ${(r.first / 1000).toFixed(1)} s), ${after.length} after it` +
   (after.length ? ` (${after.map(t => `${(t.at / 1000).toFixed(1)} s: ${t.ms.toFixed(0)} ms`).join(", ")})` : ""));
 const unheard = expected.filter(c => !heard.includes(c));
 console.log(`  the road: ${heard.length} sounds heard` + (unheard.length ? `, not heard: ${unheard.join(", ")}` : ", every one it expects") +
