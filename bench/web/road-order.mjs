@@ -3,13 +3,14 @@
 // as the web build (build-web/) reads them in Chromium, headless, as a phone. Run it again
 // after the stage's start or its road changes; files it does not name come after, as the
 // native decode-ahead orders them (app/web/pack_stage.py). The road starts as the main road
-// does, with the voice button and its caption. The first frame's list is kept as it is, with
+// does, with the voice button and its caption, and goes on to the armour: a card pulled from the
+// list into the device (as tests/roads/armour-upright.road does upright) and its video. The first frame's list is kept as it is, with
 // what this run saw the first frame read added: it holds files put there by hand too.
 //   node bench/web/road-order.mjs        (from the clone; needs tests/web's node_modules)
 import { readFileSync, writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { serve } from "../../scripts/serve-web.mjs";
-import { BUILD, DEVICES, launch, open, openAndTransform, tap, until } from "../../tests/web/drive.mjs";
+import { BUILD, DEVICES, launch, open, openAndTransform, tap, until, where } from "../../tests/web/drive.mjs";
 
 const site = await serve(BUILD);
 const browser = await launch();
@@ -24,6 +25,17 @@ await tap(page, "Canvas/Caption/Close");
 await until(page, "Canvas/Caption:active", false);
 await openAndTransform(page);
 await until(page, "VideoManager.curName", "none", 30000);
+await until(page, "Morvane.morvaneState", "afterHenshin", 30000);
+const card = await where(page, "Canvas/Cards/Zdun");
+const slot = await page.evaluate(() => window.toystage.whereWorld(0, -8.0));
+await page.touchscreen.touchStart(card.x, card.y);
+for (let i = 1; i <= 24; ++i) {
+  await page.touchscreen.touchMove(card.x + (slot.x - card.x) * i / 24, card.y + (slot.y - card.y) * i / 24);
+  await new Promise(r => setTimeout(r, 33));
+}
+await page.touchscreen.touchEnd();
+await until(page, "Morvane.morvaneState", "loadingArmor", 10000);
+await until(page, "Morvane.morvaneState", "afterArmor", 40000);
 const { awaited, first } = await page.evaluate(() => ({ awaited: window.toystage.files.awaited, first: window.toystage.firstFrameAt }));
 await browser.close();
 site.server.close();
