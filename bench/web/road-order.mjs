@@ -4,7 +4,8 @@
 // after the stage's start or its road changes; files it does not name come after, as the
 // native decode-ahead orders them (app/web/pack_stage.py). The road starts as the main road
 // does, with the voice button and its caption, and goes on to the armour: a card pulled from the
-// list into the device (as tests/roads/armour-upright.road does upright) and its video. The first frame's list is kept as it is, with
+// list into the device (as tests/roads/armour-upright.road does upright), its video, and the
+// rampage mode in and out. The first frame's list is kept as it is, with
 // what this run saw the first frame read added: it holds files put there by hand too.
 //   node bench/web/road-order.mjs        (from the clone; needs tests/web's node_modules)
 import { readFileSync, writeFileSync } from "node:fs";
@@ -36,6 +37,10 @@ for (let i = 1; i <= 24; ++i) {
 await page.touchscreen.touchEnd();
 await until(page, "Morvane.morvaneState", "loadingArmor", 10000);
 await until(page, "Morvane.morvaneState", "afterArmor", 40000);
+await tap(page, "Canvas/EnterBaozou");
+await until(page, "Canvas/ExitBaozou:active", true);
+await tap(page, "Canvas/ExitBaozou");
+await until(page, "Canvas/EnterBaozou:active", true);
 const { awaited, first } = await page.evaluate(() => ({ awaited: window.toystage.files.awaited, first: window.toystage.firstFrameAt }));
 await browser.close();
 site.server.close();
